@@ -1,0 +1,89 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "GoModalDialog.h"
+#include "HiResClock.h"
+#include "NfilDialog.h"
+#include "WavCanvasPane.h"
+#include "myAuxTimer.h"
+#include "vCmdWindow.h"
+#include "vCommandPane.h"
+#include "vMenuPane.h"
+
+// The main window: menus, command bar, sheet view and status line; commands, keys and the
+// project lifecycle.
+class WavCmdWindow : public vCmdWindow {
+ public:
+  WavCmdWindow(const std::string& caption, int width, int height);
+  ~WavCmdWindow() override;
+
+  void HandleKey(vKey key, unsigned shift) override;
+  void HandleCommand(ItemVal id, ItemVal value, CmdType type) override;
+
+  void SetLocButtons(int which);
+  void SetPlayButtons(int mode);
+  // Cut to the label's 79 characters.
+  void SetStatus(const std::string& text);
+  void ShowNotice(const std::string& text);
+  int Ask(const std::string& text);
+
+  // Project lifecycle.
+  void ProcessSettings(bool atStartup);
+  int OpenProject();
+  int SaveProjectAs();
+  int SaveProject();
+  int ConfirmClose();
+
+  std::string projectPath;
+  int playFrame = 0;
+  int playStartFrame = 0;
+  int playEndFrame = 0;
+  int playing = 0;
+  int changed = 0;
+  std::unique_ptr<vMenuPane> menuBar;
+  std::unique_ptr<WavCanvasPane> sheetView;
+  std::unique_ptr<vCommandPane> commandBar;
+  std::unique_ptr<vCommandPane> statusBar;
+  std::unique_ptr<myAuxTimer> playTimer;
+  std::unique_ptr<HiResClock> playClock;
+  std::unique_ptr<NfilDialog> newProjectDialog;
+  std::unique_ptr<GoModalDialog> gotoDialog;
+  int projectLoaded = 0;
+
+  std::string settingsPath = "Pelko.ini";
+  std::string directoryInfo;
+  std::string startupFolder;  // where the help file ships
+
+ private:
+  // One function per user action.
+  void NewProject(ItemVal value);
+  void OpenCommand(ItemVal value);
+  void SaveCommand(ItemVal value);
+  void SaveAsCommand(ItemVal value);
+  void ExitCommand(ItemVal value);
+  void HelpCommand(ItemVal value);
+  void AboutCommand(ItemVal value);
+  void PlayCommand(ItemVal id);
+  void BackCommand(ItemVal value);
+  void ForwardCommand(ItemVal value);
+  void GotoStartCommand(ItemVal value);
+  void GotoEndCommand(ItemVal value);
+  void GotoSelectCommand(ItemVal value);
+  void GotoLoc1Command(ItemVal value);
+  void GotoLoc2Command(ItemVal value);
+
+  void WindowStep();
+  void StepCursorKey(int delta);
+  void ShowProjectStatus();
+
+  struct CommandRoute {
+    ItemVal id;
+    void (WavCmdWindow::*action)(ItemVal value);
+  };
+  static const CommandRoute kRoutes[];
+};
+
+// The file name of a path: the text after its last '/' or '\'.
+std::string FileNameOf(const std::string& path);

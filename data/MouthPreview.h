@@ -1,0 +1,32 @@
+#pragma once
+
+#include "Pdata.h"
+#include "ShapePoint.h"
+
+// Where the mouth preview stands during a play; one set for the program.
+struct MouthPreview {
+  bool previewStarted = false;
+  int previewKey = -1;
+  int previewStartFrame = 0;
+  int previewEndFrame = 0;
+  int previewFrom = 0;
+  int previewTo = 0;
+};
+
+// What one preview step asks the box to show.
+struct PreviewAction {
+  enum Kind { Nothing, Single, Blend } kind = Nothing;
+  int frame = 0;
+  int startFrame = 0;
+  int endFrame = 0;
+  int from = 0;  // the phoneme for Single
+  int to = 0;
+};
+
+// One step for `frame` (a negative mode resets); `none` is the no-phoneme mark.
+PreviewAction StepMouthPreview(MouthPreview& state, Pdata& track, int mode, int frame, int none);
+
+// The outline blended from `a` (at startFrame) to `b` (at endFrame) for `frame`; false when
+// the frame is not after the start or the span is empty (the box then stays empty).
+bool BlendOutline(const ShapePoint a[6], const ShapePoint b[6], int frame, int startFrame,
+                  int endFrame, ShapePoint out[6]);

@@ -1,0 +1,3 @@
+#include "SheetState.h"
+
+SheetStateRecord SheetState;

@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# Installs what is missing, then builds and runs every test headless: once as a normal build
+# and once with AddressSanitizer and UndefinedBehaviorSanitizer.
+set -euo pipefail
+top="$(cd "$(dirname "$0")/.." && pwd)"
+bash "$top/scripts/install-deps.sh"
+jobs="$(nproc)"
+export QT_QPA_PLATFORM=offscreen SDL_AUDIODRIVER=dummy
+
+cmake -S "$top" -B "$top/build/release" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build "$top/build/release" -j"$jobs"
+ctest --test-dir "$top/build/release" -j"$jobs" --output-on-failure
+
+cmake -S "$top" -B "$top/build/asan" -DCMAKE_BUILD_TYPE=Debug -DPELKO_SANITIZE=ON \
+  -DPELKO_BENCHMARKS=OFF >/dev/null
+cmake --build "$top/build/asan" -j"$jobs"
+export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1"
+export LSAN_OPTIONS="suppressions=$top/tests/lsan.supp:print_suppressions=0"
+export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
+ctest --test-dir "$top/build/asan" -j"$jobs" --output-on-failure

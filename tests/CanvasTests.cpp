@@ -1,0 +1,146 @@
+#include <gtest/gtest.h>
+
+#include "vCanvasPane.h"
+
+namespace {
+
+constexpr vColor kBlack{0, 0, 0};
+constexpr vColor kTint{200, 200, 210};
+constexpr std::uint32_t kWhitePixel = 0xFFFFFF;
+constexpr std::uint32_t kBlackPixel = 0x000000;
+constexpr std::uint32_t kTintPixel = 0xC8C8D2;
+
+std::vector<int> RowsDrawnInColumn(const vCanvasPane& c, int x, int from, int to) {
+  std::vector<int> rows;
+  for (int y = from; y <= to; ++y) {
+    if (c.PixelAt(x, y) != kWhitePixel) rows.push_back(y);
+  }
+  return rows;
+}
+
+std::vector<int> Range(int from, int to) {
+  std::vector<int> r;
+  for (int i = from; i <= to; ++i) r.push_back(i);
+  return r;
+}
+
+}  // namespace
+
+TEST(Canvas, StartsWhiteAtTheSheetSize) {
+  vCanvasPane c;
+  EXPECT_EQ(c.GetWidth(), 695);
+  EXPECT_EQ(c.GetHeight(), 210);
+  EXPECT_EQ(c.PixelAt(0, 0), kWhitePixel);
+  EXPECT_EQ(c.PixelAt(694, 209), kWhitePixel);
+  EXPECT_EQ(c.PixelAt(695, 0), 0xFFFFFFFFu);
+}
+
+TEST(Canvas, LineLeavesOutItsEndPoint) {
+  vCanvasPane c;
+  c.SetPen(vPen(kBlack, 1));
+  c.DrawLine(151, 1, 151, 25);
+  EXPECT_EQ(RowsDrawnInColumn(c, 151, 0, 30), Range(1, 24));
+  c.DrawLine(10, 40, 20, 40);
+  EXPECT_EQ(c.PixelAt(10, 40), kBlackPixel);
+  EXPECT_EQ(c.PixelAt(19, 40), kBlackPixel);
+  EXPECT_EQ(c.PixelAt(20, 40), kWhitePixel);
+  c.DrawLine(50, 50, 50, 50);
+  EXPECT_EQ(c.PixelAt(50, 50), kWhitePixel);
+  c.DrawLine(300, 75, 300, 56);  // upwards: 75 drawn, 56 not
+  EXPECT_EQ(RowsDrawnInColumn(c, 300, 40, 100), Range(57, 75));
+  c.DrawLine(400, 100, 403, 103);
+  for (int d = 0; d < 3; ++d) EXPECT_EQ(c.PixelAt(400 + d, 100 + d), kBlackPixel) << d;
+  EXPECT_EQ(c.PixelAt(403, 103), kWhitePixel);
+}
+
+TEST(Canvas, PointIsOnePixelWhateverThePenWidth) {
+  vCanvasPane c;
+  c.SetPen(vPen(kBlack, 3));
+  c.DrawPoint(30, 30);
+  EXPECT_EQ(c.PixelAt(30, 30), kBlackPixel);
+  EXPECT_EQ(c.PixelAt(31, 30), kWhitePixel);
+  EXPECT_EQ(c.PixelAt(30, 29), kWhitePixel);
+}
+
+TEST(Canvas, RectangleRunsThroughBothCorners) {
+  vCanvasPane c;
+  c.SetPen(vPen(kBlack, 1));
+  c.SetBrush(vBrush({255, 255, 255}, vFillStyle::Hollow));
+  c.DrawRectangle(153, 3, 48, 19);
+  for (auto [x, y] : {std::pair{153, 3}, {201, 3}, {153, 22}, {201, 22}, {170, 3}, {201, 10}}) {
+    EXPECT_EQ(c.PixelAt(x, y), kBlackPixel) << x << "," << y;
+  }
+  EXPECT_EQ(c.PixelAt(202, 22), kWhitePixel);
+  EXPECT_EQ(c.PixelAt(153, 23), kWhitePixel);
+  EXPECT_EQ(c.PixelAt(170, 10), kWhitePixel);  // hollow
+  c.DrawRectangle(300, 50, 0, 10);
+  EXPECT_EQ(c.PixelAt(300, 55), kWhitePixel);
+}
+
+TEST(Canvas, WidePenOutlineIsCentredAndCornersAreFilled) {
+  vCanvasPane c;
+  c.SetPen(vPen(kBlack, 3));
+  c.SetBrush(vBrush({255, 255, 255}, vFillStyle::Hollow));
+  c.DrawRectangle(100, 100, 50, 24);
+  for (int d : {-1, 0, 1}) EXPECT_EQ(c.PixelAt(100 + d, 110), kBlackPixel) << d;
+  EXPECT_EQ(c.PixelAt(98, 110), kWhitePixel);
+  EXPECT_EQ(c.PixelAt(102, 110), kWhitePixel);
+  EXPECT_EQ(c.PixelAt(99, 99), kBlackPixel);  // corner
+}
+
+TEST(Canvas, CrossHatchIsTintLinesEightPixelsApartOnWhite) {
+  vCanvasPane c;
+  c.SetPen(vPen(kBlack, 1));
+  c.SetBrush(vBrush(kTint, vFillStyle::CrossHatch));
+  c.DrawRectangle(2, 2, 149, 149);
+  std::vector<int> tintColumns;
+  for (int x = 3; x < 151; ++x) {
+    if (c.PixelAt(x, 77) == kTintPixel && c.PixelAt(x, 78) == kTintPixel) tintColumns.push_back(x);
+  }
+  ASSERT_GE(tintColumns.size(), 17u);
+  for (std::size_t i = 1; i < tintColumns.size(); ++i) EXPECT_EQ(tintColumns[i] - tintColumns[i - 1], 8);
+  int white = 0;
+  for (int x = 3; x < 151; ++x) white += c.PixelAt(x, tintColumns[0] == 8 ? 77 : 77) == kWhitePixel;
+  EXPECT_GT(white, 100);
+}
+
+TEST(Canvas, TextSitsOnItsBottomEdgeOnWhite) {
+  vCanvasPane c;
+  c.SetFont(vFont(vFontFamily::FixedSystem, 10));
+  c.SetPen(vPen(kTint, 1));
+  c.SetBrush(vBrush(kTint, vFillStyle::Solid));
+  c.DrawRectangle(0, 0, 200, 60);  // a tinted ground shows the text's own background
+  const int height = c.TextHeight();
+  const int width = c.TextWidth("0.0400");
+  ASSERT_GT(height, 8);
+  EXPECT_EQ(width, c.TextWidth("WWWWWW")) << "fixed pitch";
+  EXPECT_GT(width, 30) << "a missing font draws boxes of no width";
+  c.SetPen(vPen(kBlack, 1));
+  c.DrawText(20, 40, "0.0400");
+  // The opaque white background covers rows 40 - height to 39, columns 20 to 20 + width - 1.
+  EXPECT_EQ(c.PixelAt(20, 40 - height), kWhitePixel);
+  EXPECT_EQ(c.PixelAt(20, 39), kWhitePixel);
+  EXPECT_EQ(c.PixelAt(20, 40), kTintPixel);
+  EXPECT_EQ(c.PixelAt(20, 40 - height - 1), kTintPixel);
+  int black = 0;
+  int lowest = 0;
+  for (int y = 40 - height; y < 40; ++y) {
+    for (int x = 20; x < 20 + width; ++x) {
+      if (c.PixelAt(x, y) == kBlackPixel) {
+        ++black;
+        lowest = y;
+      }
+    }
+  }
+  EXPECT_GT(black, 20);
+  EXPECT_LT(lowest, 40);
+}
+
+TEST(Canvas, ScaleDividesCoordinates) {
+  vCanvasPane c;
+  c.SetPen(vPen(kBlack, 1));
+  c.SetScale(1, 5);
+  c.DrawLine(905, 375, 905, 275);  // column 181, rows 75 down to 56
+  c.SetScale(1, 1);
+  EXPECT_EQ(RowsDrawnInColumn(c, 181, 40, 100), Range(56, 75));
+}

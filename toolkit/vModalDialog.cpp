@@ -1,0 +1,186 @@
+#include "vModalDialog.h"
+
+#include <QDialog>
+#include <QGridLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <map>
+
+#include "vModalSeam.h"
+#include "vQt.h"
+
+namespace {
+
+class vQtDialog : public QDialog {
+ public:
+  vQtDialog(vModalDialog& model, QWidget* parent) : QDialog(parent), model(model) {}
+  // Escape and the close box count as the Cancel button.
+  void reject() override { model.PressButton(M_Cancel); }
+
+ private:
+  vModalDialog& model;
+};
+
+bool IsTextControl(CmdType t) { return t == C_TextIn || t == C_Label || t == C_Text || t == C_Blank; }
+
+}  // namespace
+
+struct vModalDialog::Impl {
+  QPointer<vQtDialog> dialog;
+  std::map<ItemVal, QPointer<QLineEdit>> fields;
+  std::map<ItemVal, QPointer<QLabel>> labels;
+};
+
+vModalDialog::vModalDialog(vCmdWindow* owner, const std::string& title)
+    : owner(owner), title(title), d(std::make_unique<Impl>()) {}
+
+vModalDialog::~vModalDialog() { delete d->dialog.data(); }
+
+vModalDialog::Impl& vModalDialog::impl() { return *d; }
+
+void vModalDialog::AddDialogCmds(const CommandObject* rows) {
+  for (const CommandObject* row = rows; row != nullptr && row->cmdType != C_EndOfList; ++row) {
+    table.push_back(*row);
+    texts.emplace_back(row->title != nullptr ? row->title : "");
+  }
+}
+
+ItemVal vModalDialog::ShowModalDialog(const std::string& msg) {
+  message = msg;
+  closedWith = 0;
+  for (std::size_t i = 0; i < table.size(); ++i) {
+    if (IsTextControl(table[i].cmdType)) texts[i] = table[i].title != nullptr ? table[i].title : "";
+  }
+  for (std::size_t i = table.size(); i-- > 0;) {
+    if (table[i].cmdType == C_TextIn) HandleDialogCommand(table[i].cmdId, M_TextInChange, C_TextIn);
+  }
+  OnDisplayed();
+  const ItemVal result = vSeam().RunDialog(*this);
+  return result != 0 ? result : M_Cancel;
+}
+
+void vModalDialog::HandleDialogCommand(ItemVal id, ItemVal, CmdType) {
+  if (id == M_OK || id == M_Cancel) CloseDialog(id);
+}
+
+void vModalDialog::SetString(ItemVal id, const std::string& text) {
+  for (std::size_t i = 0; i < table.size(); ++i) {
+    if (table[i].cmdId != id) continue;
+    texts[i] = text;
+    if (auto it = d->fields.find(id); it != d->fields.end() && it->second) {
+      const QSignalBlocker block(it->second);
+      it->second->setText(ToQ(text));
+    }
+    if (auto it = d->labels.find(id); it != d->labels.end() && it->second) {
+      it->second->setText(ToQ(text));
+    }
+    if (table[i].cmdType == C_TextIn) HandleDialogCommand(id, M_TextInChange, C_TextIn);
+    return;
+  }
+}
+
+std::string vModalDialog::GetTextIn(ItemVal id, int bufferSize) const {
+  if (bufferSize <= 0) return {};
+  const std::string text = GetString(id);
+  return text.substr(0, static_cast<std::size_t>(bufferSize - 1));
+}
+
+std::string vModalDialog::GetString(ItemVal id) const {
+  for (std::size_t i = 0; i < table.size(); ++i) {
+    if (table[i].cmdId == id) return texts[i];
+  }
+  return {};
+}
+
+void vModalDialog::SetDialogPosition(int left, int top) {
+  posX = left;
+  posY = top;
+  positioned = true;
+}
+
+void vModalDialog::CloseDialog(ItemVal id) {
+  closedWith = id;
+  if (d->dialog) d->dialog->done(id == M_OK ? QDialog::Accepted : QDialog::Rejected);
+}
+
+void vModalDialog::TypeText(ItemVal id, const std::string& text) {
+  for (std::size_t i = 0; i < table.size(); ++i) {
+    if (table[i].cmdId == id && table[i].cmdType == C_TextIn) {
+      SetString(id, text);
+      return;
+    }
+  }
+}
+
+void vModalDialog::PressButton(ItemVal id) {
+  for (const CommandObject& row : table) {
+    if (row.cmdId == id && row.cmdType == C_Button) {
+      HandleDialogCommand(id, 0, C_Button);
+      return;
+    }
+  }
+}
+
+ItemVal vModalDialog::DefaultButton() const {
+  for (const CommandObject& row : table) {
+    if (row.cmdType == C_Button && (row.attrs & CA_DefaultButton)) return row.cmdId;
+  }
+  return 0;
+}
+
+// Shows the dialog with Qt widgets laid out on a grid by the table's placement columns.
+ItemVal vRunQtDialog(vModalDialog& model) {
+  vModalDialog::Impl& d = model.impl();
+  QWidget* parent = model.Owner() != nullptr ? model.Owner()->impl().window : nullptr;
+  if (!d.dialog) {
+    d.dialog = new vQtDialog(model, parent);
+    d.dialog->setWindowTitle(ToQ(model.Title()));
+    auto* grid = new QGridLayout(d.dialog);
+    std::map<ItemVal, std::pair<int, int>> cells;
+    for (const CommandObject& row : model.Table()) {
+      const int r = row.cBelow != 0 && cells.count(row.cBelow) ? cells[row.cBelow].first + 1 : 0;
+      const int c = row.cRightOf != 0 && cells.count(row.cRightOf) ? cells[row.cRightOf].second + 1 : 0;
+      cells[row.cmdId] = {r, c};
+      QWidget* w = nullptr;
+      const ItemVal id = row.cmdId;
+      if (row.cmdType == C_TextIn) {
+        auto* edit = new QLineEdit();
+        edit->setMinimumWidth(edit->fontMetrics().horizontalAdvance(QLatin1Char('0')) * (row.size + 2));
+        QObject::connect(edit, &QLineEdit::textEdited, edit, [&model, id](const QString& t) {
+          model.TypeText(id, FromQ(t));
+        });
+        d.fields[id] = edit;
+        w = edit;
+      } else if (row.cmdType == C_Button) {
+        auto* button = new QPushButton(ToQ(row.title));
+        button->setAutoDefault(false);
+        button->setDefault((row.attrs & CA_DefaultButton) != 0);
+        QObject::connect(button, &QPushButton::clicked, button, [&model, id] { model.PressButton(id); });
+        w = button;
+      } else {
+        auto* label = new QLabel(ToQ(row.title));
+        d.labels[id] = label;
+        w = label;
+      }
+      w->setEnabled(row.sensitive != notSens);
+      grid->addWidget(w, r, c);
+    }
+  }
+  for (const CommandObject& row : model.Table()) {
+    const std::string text = model.GetString(row.cmdId);
+    if (auto it = d.fields.find(row.cmdId); it != d.fields.end() && it->second) {
+      const QSignalBlocker block(it->second);
+      it->second->setText(ToQ(text));
+    }
+    if (auto it = d.labels.find(row.cmdId); it != d.labels.end() && it->second) {
+      it->second->setText(ToQ(text));
+    }
+  }
+  if (model.HasPosition() && model.Owner() != nullptr) {
+    QWidget* inner = model.Owner()->impl().window->centralWidget();
+    if (inner == nullptr) inner = model.Owner()->impl().window;
+    d.dialog->move(inner->mapToGlobal(QPoint(model.PositionX(), model.PositionY())));
+  }
+  d.dialog->exec();
+  return model.ClosedWith() != 0 ? model.ClosedWith() : M_Cancel;
+}

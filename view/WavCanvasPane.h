@@ -1,0 +1,112 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "MouthPreview.h"
+#include "Pdata.h"
+#include "Pelkowaves.h"
+#include "PhonemeShape.h"
+#include "vCanvasPane.h"
+
+enum EditKind { editFetch = 0, editSet = 1, editNext = 2, editPrevious = 3, editClear = 4 };
+
+// A byte range of the clip's data for the audio device.
+struct PlayBuffer {
+  const std::uint8_t* data = nullptr;
+  std::size_t length = 0;
+};
+
+// A clip loaded and measured at a frame rate, not yet in use.
+struct LoadedClip {
+  Pelkowaves clip;
+  std::int32_t frameCount = 0;
+  std::uint32_t samplesPerPixel = 0;
+  std::uint32_t bytesPerFrame = 0;
+};
+
+// The sheet view: owns the project's data, keeps the cursor and the ten-frame window with its
+// edit buffer, and draws the sheet.
+class WavCanvasPane : public vCanvasPane {
+ public:
+  WavCanvasPane();
+  ~WavCanvasPane() override;
+
+  // Toolkit events.
+  void Redraw(int x, int y, int width, int height) override;
+  void Resize(int width, int height) override;
+  void MouseDown(int x, int y, int button) override;
+  void MouseUp(int x, int y, int button) override;
+  void MouseMove(int x, int y, int button) override;
+
+  // Phoneme table: 0, or 1 when the file is missing or faulty (the table is then empty).
+  int LoadPhonemeFile(const std::string& path = "Phonem.txt");
+
+  // Model and navigation.
+  void MoveCursorTo(int x);
+  void FetchCursorPhoneme();
+  int SyncWindow();
+  int EditCursorPhoneme(int value, int kind);
+  int CommitWindow(int frame);
+  int ClearTrack();
+  void ReloadWindow();
+
+  // Drawing.
+  void DrawSheet();
+  void DrawFrameLabels();
+  void DrawWaveStrip();
+  void DrawCellLabels();
+  void DrawCursorCell();
+  void DrawMouthShape();
+  void DrawBlendedMouth(int frame, int startFrame, int endFrame, int from, int to);
+  void UpdateMouthPreview(int mode, int frame);
+  void RefreshSheet();
+
+  // The recording.
+  int LoadWave(const std::string& fileName);
+  static int PrepareClip(const std::string& fileName, float fps, LoadedClip& out);
+  void InstallClip(LoadedClip&& loaded);
+  PlayBuffer GetPlayBuffer(int startFrame, int endFrame) const;
+  std::uint16_t GetFormatTag() const { return clip.formatTag; }
+  std::int16_t GetChannels() const { return clip.channels; }
+  std::uint32_t GetSampleRate() const { return clip.sampleRate; }
+  std::uint32_t GetAvgBytesPerSec() const { return clip.avgBytesPerSec; }
+  std::int16_t GetBlockAlign() const { return clip.blockAlign; }
+  std::uint16_t GetBitsPerSample() const { return clip.bitsPerSample; }
+
+  // Project file.
+  int WriteProjectFile(const std::string& path);
+  int ReadProjectFile(const std::string& path);
+
+  bool IsPhoneme(int p) const { return p >= 0 && static_cast<std::size_t>(p) < phonemeTable.size(); }
+
+  Pelkowaves clip;
+  Pdata track;
+  std::vector<PhonemeShape> phonemeTable;
+  std::string waveFileName;
+  int currentPhoneme = 0;
+  int previousCell = 0;
+  std::uint32_t samplesPerPixel = 0;
+  std::uint32_t bytesPerFrame = 0;
+  int windowOrigin = 0;
+  MouthPreview preview;
+  // Called before the clip's data is replaced, so that nothing still plays from it.
+  std::function<void()> beforeClipReplaced;
+
+  vPen greyPen;
+  vPen tintPen;
+  vPen blackPen;
+  vPen whitePen;
+  vPen redPen;
+  vBrush hatchBrush;
+  vBrush hollowBrush;
+  vBrush whiteBrush;
+  vFont labelFont;
+
+ private:
+  void DrawOutline(const ShapePoint points[6]);
+  void ClearMouthBox();
+};
