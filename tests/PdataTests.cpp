@@ -1,0 +1,140 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+
+#include "Pdata.h"
+#include "SheetState.h"
+
+namespace {
+
+constexpr int kNone = 3;  // three phonemes loaded
+
+class PdataTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    SheetState = SheetStateRecord{};
+    SheetState.phonemeCount = kNone;
+    track.window.fill(kNone);
+  }
+  void TearDown() override { SheetState = SheetStateRecord{}; }
+  std::vector<std::pair<int, int>> Keys() const {
+    std::vector<std::pair<int, int>> keys;
+    for (int i = 0; i < track.KeyCount(); ++i) keys.emplace_back(track.KeyFrameAt(i), track.KeyPhonemeAt(i));
+    return keys;
+  }
+  Pdata track;
+};
+
+}  // namespace
+
+TEST_F(PdataTest, EmptyTrack) {
+  track.Find(7);
+  EXPECT_EQ(track.findKind, FindEmpty);
+  EXPECT_EQ(track.findIndex, 0);
+  EXPECT_EQ(track.KeyFrameAt(0), -1);
+  EXPECT_EQ(track.KeyPhonemeAt(0), -1);
+  track.LoadWindow(0);
+  for (int v : track.window) EXPECT_EQ(v, kNone);
+  EXPECT_EQ(track.Clear(), 1);
+  EXPECT_EQ(track.StoreWindow(0), 0);
+  EXPECT_EQ(track.KeyCount(), 0);
+}
+
+TEST_F(PdataTest, FindGivesTheFirstKeyAtOrAfterTheFrame) {
+  track.Append(10, 0);
+  track.Append(20, 1);
+  struct Case {
+    int frame;
+    int kind;
+    int index;
+  };
+  for (const Case& c : {Case{5, FindBefore, 0}, Case{10, FindAt, 0}, Case{15, FindBefore, 1},
+                        Case{20, FindAt, 1}, Case{25, FindAfter, 2}, Case{-3, FindBefore, 0}}) {
+    track.Find(c.frame);
+    EXPECT_EQ(track.findKind, c.kind) << c.frame;
+    EXPECT_EQ(track.findIndex, c.index) << c.frame;
+  }
+}
+
+TEST_F(PdataTest, SetKeyReplacesRemovesOrDoesNothing) {
+  EXPECT_EQ(track.SetKey(10, 1), 0);
+  EXPECT_EQ(track.SetKey(10, 2), 0);
+  EXPECT_EQ(Keys(), (std::vector<std::pair<int, int>>{{10, 2}}));
+  EXPECT_EQ(track.SetKey(11, kNone), 0);
+  EXPECT_EQ(track.KeyCount(), 1);
+  EXPECT_EQ(track.SetKey(10, kNone), 0);
+  EXPECT_EQ(track.KeyCount(), 0);
+}
+
+TEST_F(PdataTest, KeysSetInAnyOrderEndSorted) {
+  std::vector<int> frames(200);
+  for (int i = 0; i < 200; ++i) frames[static_cast<std::size_t>(i)] = i * 3;
+  std::mt19937 random(42);
+  std::shuffle(frames.begin(), frames.end(), random);
+  for (int f : frames) ASSERT_EQ(track.SetKey(f, f % kNone), 0);
+  ASSERT_EQ(track.KeyCount(), 200);
+  for (int i = 0; i < 200; ++i) {
+    EXPECT_EQ(track.KeyFrameAt(i), i * 3);
+    EXPECT_EQ(track.KeyPhonemeAt(i), (i * 3) % kNone);
+  }
+}
+
+TEST_F(PdataTest, LoadWindowPlacesTheKeysOfTheVisibleFrames) {
+  track.Append(5, 0);
+  track.Append(9, 1);
+  track.Append(17, 2);
+  track.LoadWindow(8);
+  const std::array<std::int32_t, 10> expected = {kNone, 1, kNone, kNone, kNone, kNone, kNone, kNone, kNone, 2};
+  EXPECT_EQ(track.window, expected);
+  track.LoadWindow(18);
+  for (int v : track.window) EXPECT_EQ(v, kNone);
+}
+
+TEST_F(PdataTest, WindowStoredAtAnotherOriginCopiesTheCells) {
+  track.Append(0, 0);
+  track.Append(3, 1);
+  track.Append(12, 2);  // at 10 + 2: an empty cell there removes it
+  track.LoadWindow(0);
+  EXPECT_EQ(track.StoreWindow(10), 0);
+  EXPECT_EQ(Keys(), (std::vector<std::pair<int, int>>{{0, 0}, {3, 1}, {10, 0}, {13, 1}}));
+}
+
+TEST_F(PdataTest, ClearDropsKeysButKeepsTheWindow) {
+  track.Append(2, 1);
+  track.LoadWindow(0);
+  EXPECT_EQ(track.Clear(), 0);
+  EXPECT_EQ(track.KeyCount(), 0);
+  EXPECT_EQ(track.window[2], 1);
+  EXPECT_EQ(track.Clear(), 1);
+}
+
+TEST_F(PdataTest, InsertAndRemoveIgnoreIndicesOutOfRange) {
+  track.Append(1, 0);
+  track.RemoveAt(5);
+  track.RemoveAt(-1);
+  EXPECT_EQ(track.KeyCount(), 1);
+  EXPECT_EQ(track.InsertAt(3, 2, 0), 1);
+  EXPECT_EQ(track.InsertAt(0, 0, 2), 0);
+  EXPECT_EQ(Keys(), (std::vector<std::pair<int, int>>{{0, 2}, {1, 0}}));
+}
+
+TEST_F(PdataTest, KeysOutOfOrderFromAFileStopFindAndLoadWindowAtTheFirst) {
+  track.Append(5, 0);
+  track.Append(3, 1);
+  track.Append(5, 2);
+  track.Find(4);
+  EXPECT_EQ(track.findKind, FindBefore);
+  EXPECT_EQ(track.findIndex, 0);
+  track.LoadWindow(0);
+  EXPECT_EQ(track.window[5], 0);
+  EXPECT_EQ(track.window[3], kNone);
+}
+
+TEST_F(PdataTest, StoringStopsAtTheCellThatRunsOutOfStorage) {
+  track.SetKeyLimit(2);
+  track.window = {0, 1, 2, 0, kNone, kNone, kNone, kNone, kNone, kNone};
+  EXPECT_EQ(track.StoreWindow(0), 3);
+  EXPECT_EQ(Keys(), (std::vector<std::pair<int, int>>{{0, 0}, {1, 1}}));
+  EXPECT_EQ(track.SetKey(1, 2), 0) << "replacing needs no storage";
+}

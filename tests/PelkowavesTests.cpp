@@ -1,0 +1,173 @@
+#include <gtest/gtest.h>
+
+#include "Pelkowaves.h"
+#include "testFiles.h"
+
+namespace {
+
+class ClipTest : public ::testing::Test {
+ protected:
+  // Loads `bytes` and gives Load's result; `check` receives the summed header code.
+  int LoadBytes(const std::string& bytes, int* check = nullptr) {
+    const std::string path = dir / "clip.wav";
+    WriteFile(path, bytes);
+    const int result = clip.Load(path);
+    if (check != nullptr) *check = clip.CheckHeader();
+    return result;
+  }
+  TempDir dir;
+  Pelkowaves clip;
+};
+
+// A canonical header whose fmt chunk is followed by `extra` before the data chunk.
+std::string WithChunkBeforeData(const std::string& extra, std::uint32_t fmtSize) {
+  WavSpec spec;
+  spec.samples = Pcm16(10);
+  std::string bytes = WavBytes(spec);
+  bytes.insert(36, extra);
+  const std::uint32_t riff = static_cast<std::uint32_t>(bytes.size() - 8);
+  for (int i = 0; i < 4; ++i) bytes[4 + i] = static_cast<char>((riff >> (8 * i)) & 0xFF);
+  for (int i = 0; i < 4; ++i) bytes[16 + i] = static_cast<char>((fmtSize >> (8 * i)) & 0xFF);
+  return bytes;
+}
+
+}  // namespace
+
+TEST_F(ClipTest, HeaderLayouts) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    int load;
+    int check;
+  };
+  WavSpec canonical;
+  canonical.samples = Pcm16(100);
+  auto with = [&](auto change) {
+    WavSpec s = canonical;
+    change(s);
+    return WavBytes(s);
+  };
+  const std::vector<Case> cases = {
+      {"canonical", WavBytes(canonical), 0, 0},
+      {"44 zero bytes", std::string(44, '\0'), 1, 254},
+      {"short file", std::string("RIFF"), 1, 252},
+      {"18-byte fmt chunk", WithChunkBeforeData(std::string(2, '\0'), 18), 1, 16 + 64},
+      {"list chunk before data", WithChunkBeforeData(std::string("LIST\4\0\0\0abcd", 12), 16), 1, 16 + 64},
+      {"chunk after data, counted", with([](WavSpec& s) {
+         s.trailing = std::string("junk\4\0\0\0abcd", 12);
+         s.riffSize = static_cast<std::uint32_t>(s.samples.size() + 36 + 12);
+       }), 1, 64},
+      {"odd data size, pad byte counted", with([](WavSpec& s) {
+         s.samples.resize(201);
+         s.trailing = std::string(1, '\0');
+         s.riffSize = 201 + 36 + 1;
+       }), 1, 64},
+      {"odd data size, pad byte not counted", with([](WavSpec& s) {
+         s.samples.resize(201);
+         s.trailing = std::string(1, '\0');
+       }), 0, 0},
+      {"trailing bytes not counted", with([](WavSpec& s) { s.trailing = "trailing"; }), 0, 0},
+      {"format 3", with([](WavSpec& s) { s.formatTag = 3; }), 1, 32},
+      {"24-bit", with([](WavSpec& s) { s.bitsPerSample = 24; }), 1, 128},
+      {"4 channels", with([](WavSpec& s) { s.channels = 4; }), 1, 256},
+      {"0 channels", with([](WavSpec& s) { s.channels = 0; s.blockAlign = 2; }), 0, 0},
+      {"rifx", with([](WavSpec& s) { s.riff = "RIFX"; }), 1, 2},
+      {"zero byte in an id", with([](WavSpec& s) { s.wave = std::string("WAV\0", 4); }), 1, 4},
+      {"every check but the size", with([](WavSpec& s) {
+         s.riff = "riff"; s.wave = "wave"; s.fmt = "FMT "; s.data = "DATA";
+         s.formatTag = 2; s.bitsPerSample = 12; s.channels = 3;
+       }), 1, 2 + 4 + 8 + 16 + 32 + 128 + 256},
+  };
+  for (const Case& c : cases) {
+    int check = -1;
+    EXPECT_EQ(LoadBytes(c.bytes, &check), c.load) << c.name;
+    EXPECT_EQ(check, c.check) << c.name;
+  }
+}
+
+TEST_F(ClipTest, FileThatCannotBeOpenedFails) {
+  EXPECT_EQ(clip.Load(dir / "absent.wav"), 1);
+}
+
+TEST_F(ClipTest, HeaderFieldsAreLittleEndian) {
+  WavSpec spec;
+  spec.channels = 2;
+  spec.sampleRate = 0x00012345;
+  spec.samples = Pcm16(8);
+  ASSERT_EQ(LoadBytes(WavBytes(spec)), 0);
+  EXPECT_EQ(clip.sampleRate, 0x12345u);
+  EXPECT_EQ(clip.channels, 2);
+  EXPECT_EQ(clip.blockAlign, 4);
+  EXPECT_EQ(clip.avgBytesPerSec, 0x12345u * 4);
+  EXPECT_EQ(clip.dataSize, 16u);
+  EXPECT_EQ(clip.fmtSize, 16u);
+  EXPECT_STREQ(clip.riffId, "RIFF");
+  EXPECT_STREQ(clip.dataId, "data");
+  EXPECT_EQ(clip.DataLength(), 16u);
+}
+
+TEST_F(ClipTest, EightBitSampleValues) {
+  WavSpec spec;
+  spec.bitsPerSample = 8;
+  spec.samples = {0, 128, 255, 129};
+  ASSERT_EQ(LoadBytes(WavBytes(spec)), 0);
+  EXPECT_EQ(clip.GetSample(0), -340);
+  EXPECT_EQ(clip.GetSample(1), 0);
+  EXPECT_EQ(clip.GetSample(2), 337);
+  EXPECT_EQ(clip.GetSample(3), 2);
+  EXPECT_EQ(clip.GetSample(4), 0) << "past the data";
+  EXPECT_EQ(clip.GetSample(-1), 0);
+
+  spec.channels = 2;
+  spec.samples = {0, 255, 255, 255};
+  ASSERT_EQ(LoadBytes(WavBytes(spec)), 0);
+  EXPECT_EQ(clip.GetSample(0), 0);
+  EXPECT_EQ(clip.GetSample(1), 337);
+}
+
+TEST_F(ClipTest, SixteenBitSampleValues) {
+  WavSpec spec;
+  spec.samples = Pcm16(4);
+  PutSample16(spec.samples, 0, 32767);
+  PutSample16(spec.samples, 1, -32768);
+  PutSample16(spec.samples, 2, -1);
+  PutSample16(spec.samples, 3, 16384);
+  ASSERT_EQ(LoadBytes(WavBytes(spec)), 0);
+  EXPECT_EQ(clip.GetSample(0), 340);
+  EXPECT_EQ(clip.GetSample(1), -340);
+  EXPECT_EQ(clip.GetSample(2), 0);
+  EXPECT_EQ(clip.GetSample(3), 170);
+  EXPECT_EQ(clip.GetSample(4), 0);
+
+  spec.channels = 2;
+  spec.samples = Pcm16(2);
+  PutSample16(spec.samples, 0, 1000);
+  PutSample16(spec.samples, 1, 3000);
+  ASSERT_EQ(LoadBytes(WavBytes(spec)), 0);
+  EXPECT_EQ(clip.GetSample(0), 2000 * 340 / 32767);
+}
+
+TEST_F(ClipTest, DataClaimedBeyondTheFileIsNeverAllocatedOrRead) {
+  WavSpec spec;
+  spec.dataSize = 4000000000u;
+  ASSERT_EQ(LoadBytes(WavBytes(spec)), 0);
+  EXPECT_EQ(clip.dataSize, 4000000000u);
+  EXPECT_EQ(clip.DataLength(), 0u);
+  EXPECT_EQ(clip.GetSample(0), 0);
+  EXPECT_EQ(clip.GetSample(1999999999), 0);
+
+  spec.samples = Pcm16(10, 500);
+  spec.dataSize = 100;
+  ASSERT_EQ(LoadBytes(WavBytes(spec)), 0);
+  EXPECT_EQ(clip.DataLength(), 20u);
+  EXPECT_NE(clip.GetSample(9), 0);
+  EXPECT_EQ(clip.GetSample(10), 0);
+}
+
+TEST_F(ClipTest, RefusedHeaderKeepsTheSamples) {
+  WavSpec spec;
+  spec.samples = Pcm16(10, 1000);
+  ASSERT_EQ(LoadBytes(WavBytes(spec)), 0);
+  ASSERT_EQ(LoadBytes(std::string(44, '\0')), 1);
+  EXPECT_EQ(clip.DataLength(), 20u);
+}
