@@ -1,0 +1,61 @@
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <cstdlib>
+
+#include "PhonemeFile.h"
+#include "ProjectFile.h"
+#include "SheetState.h"
+#include "WavCanvasPane.h"
+#include "testFiles.h"
+
+namespace {
+
+// Reading a long project is linear in its keys.
+void BM_ReadProject(benchmark::State& state) {
+  TempDir dir;
+  WriteFile(dir / "Phonem.txt", ThreePhonemes());
+  std::vector<PhonemeShape> table;
+  ReadPhonemeFile(dir / "Phonem.txt", table);
+  Pdata track;
+  for (int i = 0; i < state.range(0); ++i) track.Append(i * 2, i % 3);
+  WriteProjectFile(dir / "p.txt", "talk.wav", 25.0f, static_cast<int>(state.range(0)) * 2, track, table);
+  const WaveLoader loader = [&](const std::string&, float, int& frames) {
+    frames = static_cast<int>(state.range(0)) * 2;
+    return 0;
+  };
+  for (auto _ : state) {
+    ProjectFileData staged;
+    benchmark::DoNotOptimize(ReadProjectFile(dir / "p.txt", 3, loader, staged));
+  }
+  state.SetComplexityN(state.range(0));
+}
+BENCHMARK(BM_ReadProject)->Arg(1000)->Arg(10000)->Arg(100000)->Complexity();
+
+// One full drawing of the sheet with a waveform, as every navigation command does.
+void BM_DrawSheet(benchmark::State& state) {
+  SheetState = SheetStateRecord{};
+  TempDir dir;
+  WavSpec spec;
+  spec.samples = Pcm16(44100 * 10, 5000);
+  WriteFile(dir / "w.wav", WavBytes(spec));
+  WavCanvasPane sheet;
+  sheet.LoadWave(dir / "w.wav");
+  SheetState.firstFrame = 100;
+  for (auto _ : state) {
+    sheet.RefreshSheet();
+    benchmark::DoNotOptimize(sheet.PixelAt(300, 60));
+  }
+}
+BENCHMARK(BM_DrawSheet)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  QApplication app(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

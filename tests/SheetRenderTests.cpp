@@ -1,0 +1,267 @@
+#include <gtest/gtest.h>
+
+#include "PhonemeFile.h"
+#include "SheetState.h"
+#include "WavCanvasPane.h"
+#include "frameMath.h"
+#include "sheetLayout.h"
+#include "testFiles.h"
+
+namespace {
+
+constexpr std::uint32_t kWhite = 0xFFFFFF;
+constexpr std::uint32_t kBlack = 0x000000;
+constexpr std::uint32_t kGrey = 0x808080;
+constexpr std::uint32_t kTint = 0xC8C8D2;
+constexpr std::uint32_t kRed = 0xF03737;
+
+class SheetRenderTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    SheetState = SheetStateRecord{};
+    WriteFile(dir / "Phonem.txt", ThreePhonemes());
+    ASSERT_EQ(sheet.LoadPhonemeFile(dir / "Phonem.txt"), 0);
+    sheet.RepaintAll();
+  }
+  void TearDown() override { SheetState = SheetStateRecord{}; }
+
+  // Loads a wave of `frames` frames in which every sample of frame k has value(k), at a rate
+  // of 270 sample frames a frame, so that sub-column j of frame k shows sample 270 k + j.
+  void FramesOfValue(int frames, const std::function<std::int16_t(int)>& value) {
+    SheetState.fps = 10;
+    WavSpec spec;
+    spec.sampleRate = 2700;
+    spec.samples = Pcm16(static_cast<std::uint32_t>(frames) * 270);
+    for (int k = 0; k < frames; ++k) {
+      for (int j = 0; j < 270; ++j) PutSample16(spec.samples, static_cast<std::uint32_t>(270 * k + j), value(k));
+    }
+    WriteFile(dir / "w.wav", WavBytes(spec));
+    ASSERT_EQ(sheet.LoadWave(dir / "w.wav"), 0);
+  }
+
+  // The rows of column x between `from` and `to` that are not white or tint (the ink).
+  std::vector<int> InkRows(int x, int from = 27, int to = 123) {
+    std::vector<int> rows;
+    for (int y = from; y <= to; ++y) {
+      const std::uint32_t p = sheet.PixelAt(x, y);
+      if (p != kWhite && p != kTint) rows.push_back(y);
+    }
+    return rows;
+  }
+
+  // Draws `text` as the sheet would on a clean canvas and compares the box interior.
+  bool BoxShowsText(int left, int top, int right, int bottom, int centre, int baseline,
+                    const std::string& text, std::uint32_t colour) {
+    vCanvasPane reference;
+    reference.SetFont(vFont(vFontFamily::FixedSystem, 10));
+    reference.SetPen(vPen({static_cast<std::uint8_t>(colour >> 16), static_cast<std::uint8_t>(colour >> 8),
+                           static_cast<std::uint8_t>(colour)}, 1));
+    reference.DrawText(centre - reference.TextWidth(text) / 2, baseline, text);
+    for (int y = top; y <= bottom; ++y) {
+      for (int x = left; x <= right; ++x) {
+        if (sheet.PixelAt(x, y) != reference.PixelAt(x, y)) return false;
+      }
+    }
+    return true;
+  }
+
+  bool TimeLabel(int cell, const std::string& text) {
+    const int l = sheet::CellLeft(cell);
+    return BoxShowsText(l + 2, 5, l + 46, 19, 179 + 54 * cell, 20, text, kTint);
+  }
+  bool FrameNumber(int cell, const std::string& text) {
+    const int l = sheet::CellLeft(cell);
+    return BoxShowsText(l + 2, 130, l + 46, 144, 179 + 54 * cell, 145, text, kTint);
+  }
+  bool PhonemeLabel(int cell, const std::string& text, std::uint32_t colour) {
+    const int l = sheet::CellLeft(cell);
+    return BoxShowsText(l + 2, 155, l + 48, 175, 177 + 54 * cell, 179, text, colour);
+  }
+
+  TempDir dir;
+  WavCanvasPane sheet;
+};
+
+}  // namespace
+
+TEST_F(SheetRenderTest, FreshStartShowsTheEmptySheet) {
+  // Cell dividers, rows 1 to 24 and 125 to 179.
+  for (int i = 1; i < 10; ++i) {
+    const int x = 151 + 54 * i;
+    EXPECT_EQ(sheet.PixelAt(x, 1), kGrey) << x;
+    EXPECT_EQ(sheet.PixelAt(x, 12), kGrey) << x;
+    EXPECT_EQ(sheet.PixelAt(x, 140), kGrey) << x;
+  }
+  // The strips' 3-pixel grey outlines and the waveform's right edge.
+  EXPECT_EQ(sheet.PixelAt(400, 0), kGrey);
+  EXPECT_EQ(sheet.PixelAt(400, 1), kGrey);
+  EXPECT_EQ(sheet.PixelAt(693, 75), kGrey);
+  EXPECT_EQ(sheet.PixelAt(400, 125), kGrey);
+  EXPECT_EQ(sheet.PixelAt(1, 165), kGrey);
+  EXPECT_EQ(sheet.PixelAt(400, 180), kGrey);
+  // The preview box: grey outline, tint hatching on white.
+  EXPECT_EQ(sheet.PixelAt(2, 75), kGrey);
+  EXPECT_EQ(sheet.PixelAt(151, 75), kGrey);
+  int tint = 0;
+  int white = 0;
+  for (int x = 5; x < 148; ++x) {
+    tint += sheet.PixelAt(x, 77) == kTint;
+    white += sheet.PixelAt(x, 77) == kWhite;
+  }
+  EXPECT_GT(tint, 10);
+  EXPECT_GT(white, 100);
+  for (int i = 0; i < 10; ++i) {
+    EXPECT_TRUE(TimeLabel(i, FrameTimeLabel(i, 25.0f))) << i;
+    EXPECT_TRUE(FrameNumber(i, std::to_string(i))) << i;
+    EXPECT_TRUE(PhonemeLabel(i, "", kGrey)) << "empty box " << i;
+  }
+  EXPECT_TRUE(TimeLabel(9, "0.3600"));
+  // No waveform, and no centre marks: they come with the waveform.
+  for (int x = 153; x <= 691; ++x) {
+    for (int y = 27; y <= 123; ++y) ASSERT_EQ(sheet.PixelAt(x, y), kWhite) << x << "," << y;
+  }
+}
+
+TEST_F(SheetRenderTest, CursorOutlinesTheTimeAndPhonemeBoxesOfItsCell) {
+  auto cursorAt = [this](int cell) {
+    const int l = sheet::CellLeft(cell);
+    return sheet.PixelAt(l - 1, 160) == kBlack && sheet.PixelAt(l + 1, 160) == kBlack &&
+           sheet.PixelAt(l + 51, 160) == kBlack && sheet.PixelAt(l + 20, 152) == kBlack &&
+           sheet.PixelAt(l + 20, 177) == kBlack && sheet.PixelAt(l + 20, 3) == kBlack &&
+           sheet.PixelAt(l + 20, 22) == kBlack && sheet.PixelAt(l + 50, 12) == kBlack;
+  };
+  EXPECT_TRUE(cursorAt(0));
+  sheet.MoveCursorTo(sheet::CursorX(6));
+  EXPECT_EQ(SheetState.cursorCell, 6);
+  EXPECT_TRUE(cursorAt(6));
+  EXPECT_FALSE(cursorAt(0));
+  EXPECT_EQ(sheet.PixelAt(sheet::CellLeft(0) + 20, 152), kWhite);
+}
+
+TEST_F(SheetRenderTest, KeyedLabelIsBlackUntilTheNextFullDrawing) {
+  SheetState.cursorCell = 2;
+  ASSERT_EQ(sheet.EditCursorPhoneme(1, editSet), 0);
+  sheet.DrawCursorCell();
+  EXPECT_TRUE(PhonemeLabel(2, "AI", kBlack));
+  sheet.RepaintAll();
+  EXPECT_TRUE(PhonemeLabel(2, "AI", kGrey));
+  SheetState.cursorCell = 3;
+  ASSERT_EQ(sheet.EditCursorPhoneme(0, editSet), 0);
+  sheet.DrawCursorCell();
+  EXPECT_TRUE(PhonemeLabel(3, "res", kBlack)) << "three characters of a longer name";
+}
+
+TEST_F(SheetRenderTest, SampleValuesDrawTheirRows) {
+  const std::int16_t values[] = {0, 579, 9638, 9735, -9735, 32767, -482, -200};
+  FramesOfValue(20, [&](int k) { return values[k % 8]; });
+  SheetState.firstFrame = 0;
+  sheet.RepaintAll();
+  auto rowsOfCell = [&](int cell) { return InkRows(sheet::CellLeft(cell) + 20); };
+  auto range = [](int a, int b) {
+    std::vector<int> r;
+    for (int y = a; y <= b; ++y) r.push_back(y);
+    return r;
+  };
+  EXPECT_EQ(rowsOfCell(0), range(75, 75)) << "0 is a point";
+  EXPECT_EQ(rowsOfCell(1), range(74, 75)) << "6";
+  EXPECT_EQ(rowsOfCell(2), range(56, 75)) << "100";
+  EXPECT_EQ(rowsOfCell(3), range(28, 75)) << "101 is a full bar";
+  EXPECT_EQ(rowsOfCell(4), range(75, 122)) << "-101";
+  EXPECT_EQ(rowsOfCell(5), range(28, 75)) << "340";
+  EXPECT_EQ(rowsOfCell(6), range(75, 75)) << "-5";
+  EXPECT_EQ(rowsOfCell(7), std::vector<int>{}) << "-2: a line of no length";
+}
+
+TEST_F(SheetRenderTest, WaveformStartsAtColumn154ForEveryFirstFrame) {
+  FramesOfValue(30, [](int) { return std::int16_t{9638}; });
+  for (int first : {0, 1, 17}) {
+    SheetState.firstFrame = first;
+    sheet.RepaintAll();
+    EXPECT_TRUE(InkRows(153).empty()) << first;
+    EXPECT_FALSE(InkRows(154).empty()) << first;
+    EXPECT_FALSE(InkRows(691).empty()) << first;
+    EXPECT_EQ(sheet.PixelAt(693, 60), kGrey) << "the edge stays grey";
+  }
+}
+
+TEST_F(SheetRenderTest, SamplesPastTheEndAreSilence) {
+  FramesOfValue(12, [](int) { return std::int16_t{9638}; });
+  SheetState.firstFrame = 3;  // frames 3 to 12; frame 12 has no sound
+  sheet.RepaintAll();
+  EXPECT_EQ(InkRows(sheet::CellLeft(8) + 20).front(), 56);
+  EXPECT_EQ(InkRows(sheet::CellLeft(9) + 20), std::vector<int>{75});
+}
+
+TEST_F(SheetRenderTest, AClickShowsInTheCellOfItsFrameEarlyAndLate) {
+  SheetState.fps = 25;
+  WavSpec spec;
+  spec.samples = Pcm16(44100 * 41);  // 1025 frames
+  for (int frame : {10, 1000}) {
+    for (int s = 0; s < 40; ++s) PutSample16(spec.samples, static_cast<std::uint32_t>(1764 * frame + 800 + s), 30000);
+  }
+  WriteFile(dir / "clicks.wav", WavBytes(spec));
+  ASSERT_EQ(sheet.LoadWave(dir / "clicks.wav"), 0);
+  for (int frame : {10, 1000}) {
+    SheetState.firstFrame = frame - 4;  // frame in cell 4
+    sheet.RepaintAll();
+    std::vector<int> loud;
+    for (int x = 154; x <= 691; ++x) {
+      if (InkRows(x).size() > 40) loud.push_back(x);
+    }
+    ASSERT_FALSE(loud.empty()) << frame;
+    EXPECT_GE(loud.front(), sheet::CellLeft(4) + 1) << frame;
+    EXPECT_LE(loud.back(), sheet::CellLeft(4) + 53) << frame;
+  }
+}
+
+TEST_F(SheetRenderTest, ScrollingKeepsTheGreyFrameWork) {
+  FramesOfValue(40, [](int) { return std::int16_t{0}; });
+  sheet.RepaintAll();
+  sheet.DrawCellLabels();  // leaves the white pen 3 wide
+  sheet.DrawFrameLabels();
+  sheet.DrawWaveStrip();
+  EXPECT_EQ(sheet.PixelAt(400, 25), kGrey);
+  EXPECT_EQ(sheet.PixelAt(400, 126), kGrey);
+  EXPECT_EQ(sheet.PixelAt(151 + 54 * 3, 24), kGrey);
+  EXPECT_EQ(sheet.PixelAt(693, 60), kGrey);
+  EXPECT_EQ(sheet.PixelAt(694, 60), kGrey);
+}
+
+TEST_F(SheetRenderTest, PreviewDrawsTheOutlineAndBlends) {
+  const ShapePoint* rest = sheet.phonemeTable[0].outline;
+  const ShapePoint* open = sheet.phonemeTable[1].outline;
+  // The middle of the lower lip, from point 4 to point 5.
+  const auto lip = [](const ShapePoint* p) {
+    return std::pair{static_cast<int>((p[4].x + p[5].x) / 2), static_cast<int>((p[4].y + p[5].y) / 2)};
+  };
+  const auto red = [this](std::pair<int, int> at) { return sheet.PixelAt(at.first, at.second) == kRed; };
+  sheet.currentPhoneme = 1;
+  sheet.DrawMouthShape();
+  EXPECT_TRUE(red(lip(open)));
+  EXPECT_FALSE(red(lip(rest)));
+
+  sheet.DrawBlendedMouth(15, 10, 20, 0, 1);  // halfway
+  ShapePoint half[6];
+  for (int i = 0; i < 6; ++i) half[i] = {(rest[i].x + open[i].x) / 2, (rest[i].y + open[i].y) / 2};
+  EXPECT_TRUE(red(lip(half)));
+  EXPECT_FALSE(red(lip(open)));
+  EXPECT_FALSE(red(lip(rest)));
+
+  sheet.DrawBlendedMouth(10, 10, 20, 0, 1);  // not after the start: an empty box
+  int redPixels = 0;
+  for (int y = 4; y < 150; ++y) {
+    for (int xx = 4; xx < 150; ++xx) redPixels += sheet.PixelAt(xx, y) == kRed;
+  }
+  EXPECT_EQ(redPixels, 0);
+}
+
+TEST_F(SheetRenderTest, PreviewDuringAPlaySetsTheCurrentPhoneme) {
+  sheet.track.Append(10, 2);
+  sheet.track.Append(20, 2);
+  sheet.UpdateMouthPreview(-1, 0);
+  sheet.UpdateMouthPreview(0, 12);
+  EXPECT_EQ(sheet.currentPhoneme, 2);
+  sheet.UpdateMouthPreview(-1, 0);
+  EXPECT_FALSE(sheet.preview.previewStarted);
+  EXPECT_EQ(sheet.currentPhoneme, 2) << "nothing sets it back";
+}

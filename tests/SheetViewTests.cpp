@@ -1,0 +1,205 @@
+#include <gtest/gtest.h>
+
+#include "commandIds.h"
+#include "sheetLayout.h"
+#include "sheetNavigation.h"
+#include "windowFixture.h"
+
+namespace {
+
+constexpr int kNone = 3;
+
+class SheetViewTest : public WindowTest {
+ protected:
+  void SetUp() override {
+    WindowTest::SetUp();
+    UsePhonemes(ThreePhonemes());
+    Start();
+  }
+  // Loads a recording of `frames` frames at 25 fps straight into the sheet.
+  void Frames(int frames) {
+    ASSERT_EQ(sheet().LoadWave(MakeWave("w.wav", frames / 25.0)), 0);
+    ASSERT_EQ(SheetState.frameCount, frames);
+    sheet().RefreshSheet();
+  }
+  void At(int firstFrame, int cell) {
+    SheetState.firstFrame = firstFrame;
+    SheetState.cursorCell = cell;
+    sheet().RefreshSheet();
+  }
+  int Window(int i) { return sheet().track.window[static_cast<std::size_t>(i)]; }
+};
+
+}  // namespace
+
+TEST_F(SheetViewTest, ArrowKeysMoveTheCursorAndScrollAtTheEnds) {
+  Frames(100);
+  struct Case {
+    int firstFrame, cell, key, wantFirst, wantCell;
+  };
+  const Case cases[] = {
+      {91, 9, vk_Right, 91, 9}, {40, 9, vk_Right, 41, 9}, {0, 0, vk_Left, 0, 0},
+      {40, 0, vk_Left, 39, 0},  {40, 4, vk_Right, 40, 5}, {40, 4, vk_Left, 40, 3},
+  };
+  for (const Case& c : cases) {
+    At(c.firstFrame, c.cell);
+    window->HandleKey(c.key, 0);
+    EXPECT_EQ(SheetState.firstFrame, c.wantFirst) << c.firstFrame << "/" << c.cell;
+    EXPECT_EQ(SheetState.cursorCell, c.wantCell) << c.firstFrame << "/" << c.cell;
+    EXPECT_EQ(sheet().windowOrigin, SheetState.firstFrame);
+  }
+}
+
+TEST_F(SheetViewTest, ScrollingStoresTheWindowAndLoadsTheNextFrames) {
+  Frames(100);
+  At(40, 9);
+  window->HandleKey('a', 0);  // frame 49
+  window->HandleKey(vk_Right, 0);
+  EXPECT_EQ(SheetState.firstFrame, 41);
+  EXPECT_EQ(sheet().track.KeyCount(), 1);
+  EXPECT_EQ(sheet().track.KeyFrameAt(0), 49);
+  EXPECT_EQ(Window(8), 1);
+  EXPECT_EQ(Window(9), kNone);
+}
+
+TEST_F(SheetViewTest, ShortRecordingsKeepTheWindowAtZero) {
+  Frames(5);
+  At(0, 9);
+  window->HandleKey(vk_Right, 0);
+  EXPECT_EQ(SheetState.firstFrame, 0);
+  EXPECT_EQ(SheetState.cursorCell, 9);
+  SheetState.frameCount = 0;
+  window->HandleKey(vk_Right, 0);
+  EXPECT_EQ(SheetState.firstFrame, 0);
+  SheetState.frameCount = 5;
+  for (ItemVal id : {cmdForward10, cmdBack10, cmdGotoEnd}) {
+    window->HandleCommand(id, 0, C_Button);
+    EXPECT_EQ(SheetState.firstFrame, 0) << id;
+  }
+  EXPECT_FALSE(PageForward());
+  EXPECT_FALSE(PageBack());
+  EXPECT_FALSE(GotoEnd());
+}
+
+TEST_F(SheetViewTest, PagingRules) {
+  SheetState.frameCount = 100;
+  SheetState.firstFrame = 85;
+  EXPECT_TRUE(PageForward());
+  EXPECT_EQ(SheetState.firstFrame, 91);
+  SheetState.firstFrame = 7;
+  EXPECT_TRUE(PageBack());
+  EXPECT_EQ(SheetState.firstFrame, 0);
+  SheetState.firstFrame = 33;
+  EXPECT_TRUE(GotoEnd());
+  EXPECT_EQ(SheetState.firstFrame, 91);
+  GotoStart();
+  EXPECT_EQ(SheetState.firstFrame, 0);
+}
+
+TEST_F(SheetViewTest, CentreOnFrame) {
+  SheetState.frameCount = 100;
+  struct Case {
+    int frame, first;
+  };
+  for (const Case& c : {Case{50, 45}, Case{2, 0}, Case{96, 91}, Case{97, 91}, Case{150, 91},
+                        Case{5, 0}, Case{6, 1}}) {
+    SheetState.cursorCell = 0;
+    CentreOnFrame(c.frame);
+    EXPECT_EQ(SheetState.firstFrame, c.first) << c.frame;
+    EXPECT_EQ(SheetState.cursorCell, 5) << c.frame;
+  }
+}
+
+TEST_F(SheetViewTest, UpAndDownCycleThroughThePhonemesAndNone) {
+  const std::vector<std::pair<vKey, int>> steps = {
+      {vk_Up, 0}, {vk_Up, 1}, {vk_Up, 2}, {vk_Up, kNone}, {vk_Up, 0},
+      {vk_Down, kNone}, {vk_Down, 2}, {vk_Down, 1}, {vk_Delete, kNone}};
+  for (const auto& [key, want] : steps) {
+    window->HandleKey(key, 0);
+    EXPECT_EQ(sheet().currentPhoneme, want);
+    EXPECT_EQ(Window(0), want);
+  }
+  EXPECT_EQ(window->changed, 1);
+}
+
+TEST_F(SheetViewTest, AnEditSurvivesARepaintAndAScrollAwayAndBack) {
+  Frames(100);
+  At(20, 3);
+  window->HandleKey('e', 0);
+  sheet().RepaintAll();
+  EXPECT_EQ(Window(3), 2);
+  window->HandleCommand(cmdForward10, 0, C_Button);
+  EXPECT_EQ(SheetState.firstFrame, 30);
+  EXPECT_EQ(Window(3), kNone);
+  window->HandleCommand(cmdBack10, 0, C_Button);
+  EXPECT_EQ(Window(3), 2);
+  EXPECT_EQ(sheet().track.KeyFrameAt(0), 23);
+  EXPECT_EQ(sheet().currentPhoneme, 2);
+}
+
+TEST_F(SheetViewTest, LeftClickSelectsTheCellUnderTheColumn) {
+  struct Case {
+    int x, button, cell;
+  };
+  for (const Case& c : {Case{151, 1, 4}, Case{691, 1, 4}, Case{152, 1, 0}, Case{204, 1, 0},
+                        Case{205, 1, 1}, Case{690, 1, 9}, Case{400, 3, 4}, Case{400, 2, 4}}) {
+    SheetState.cursorCell = 4;
+    sheet().MouseUp(c.x, 60, c.button);
+    EXPECT_EQ(SheetState.cursorCell, c.cell) << c.x << " button " << c.button;
+  }
+  EXPECT_EQ(window->changed, 0);
+}
+
+TEST_F(SheetViewTest, AClickFetchesTheNewCellsPhoneme) {
+  window->HandleKey('a', 0);
+  sheet().MouseUp(sheet::CursorX(6), 170, 1);
+  EXPECT_EQ(sheet().currentPhoneme, kNone);
+  sheet().MouseUp(sheet::CursorX(0), 10, 1);
+  EXPECT_EQ(sheet().currentPhoneme, 1);
+}
+
+TEST_F(SheetViewTest, ReloadDropsTheWindowWhileARefreshStoresIt) {
+  Frames(100);
+  At(40, 2);
+  window->HandleKey('a', 0);  // frame 42, only in the window
+  // A cancelled Open: the sheet goes back to frame 0 and the edit is stored at 42.
+  SheetState.firstFrame = 0;
+  sheet().RefreshSheet();
+  ASSERT_EQ(sheet().track.KeyCount(), 1);
+  EXPECT_EQ(sheet().track.KeyFrameAt(0), 42);
+
+  // A successful Open: the window is reloaded from the new track without storing.
+  At(40, 2);
+  window->HandleKey('e', 0);
+  Pdata replacement;
+  replacement.Append(1, 0);
+  sheet().track.ReplaceKeys(std::move(replacement));
+  SheetState.firstFrame = 0;
+  sheet().ReloadWindow();
+  sheet().RefreshSheet();
+  ASSERT_EQ(sheet().track.KeyCount(), 1);
+  EXPECT_EQ(sheet().track.KeyFrameAt(0), 1);
+  EXPECT_EQ(Window(1), 0);
+}
+
+TEST_F(SheetViewTest, AFailedStoreKeepsTheWindowWhereItsFramesAre) {
+  Frames(100);
+  At(40, 0);
+  window->HandleKey('a', 0);
+  sheet().track.SetKeyLimit(0);
+  seam.Clear();
+  window->HandleCommand(cmdForward10, 0, C_Button);
+  EXPECT_EQ(seam.Notices(), std::vector<std::string>{"Memory Error"});
+  EXPECT_EQ(SheetState.firstFrame, 40);
+  EXPECT_EQ(sheet().windowOrigin, 40);
+  EXPECT_EQ(Window(0), 1);
+  seam.Clear();
+  window->HandleKey(vk_Right, 0);
+  for (int i = 0; i < 9; ++i) window->HandleKey(vk_Right, 0);
+  EXPECT_EQ(SheetState.firstFrame, 40);
+  EXPECT_EQ(seam.Notices(), std::vector<std::string>{"Memory Error"});
+  sheet().track.SetKeyLimit(-1);
+  window->HandleKey(vk_Right, 0);
+  EXPECT_EQ(SheetState.firstFrame, 41);
+  EXPECT_EQ(sheet().track.KeyFrameAt(0), 40);
+}
