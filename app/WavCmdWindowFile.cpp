@@ -125,15 +125,17 @@ void WavCmdWindow::ProcessSettings(bool atStartup) {
     }
     const std::string cwd = WorkingDirectory();
     settingsPath = cwd + kSeparator + "Pelko.ini";
-    std::ifstream in(settingsPath, std::ios::binary);
-    if (in) {
+    std::ifstream in;
+    std::error_code ignored;
+    // A folder of that name opens as a stream but holds no settings.
+    if (!std::filesystem::is_directory(settingsPath, ignored)) in.open(settingsPath, std::ios::binary);
+    if (in.is_open()) {
       std::string line;
       ReadTextLine(in, line);
       directoryInfo = line;
       projectPath = directoryInfo;
       const std::size_t last = line.rfind(kSeparator);
       if (last != std::string::npos) {
-        std::error_code ignored;
         std::filesystem::current_path(line.substr(0, last == 0 ? 1 : last), ignored);
       }
       return;
