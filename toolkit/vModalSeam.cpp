@@ -79,9 +79,10 @@ class QtSeam : public vModalSeam {
     } else {
       browser->setPlainText(QStringLiteral("The help file %1 cannot be opened.").arg(ToQ(helpFile)));
     }
-    browser->scrollToAnchor(QStringLiteral("topic%1").arg(topic));
     viewer->show();
     viewer->raise();
+    // Scrolling needs the laid-out document of a shown viewer.
+    browser->scrollToAnchor(QStringLiteral("topic%1").arg(topic));
   }
 
  private:
