@@ -114,7 +114,11 @@ TEST_F(StartupTest, MissingOrBadPhonemeFileGivesTheNoticeAndAUsableWindow) {
   for (const std::string& text : {std::string(), std::string("2\nr rest Rest <0,0>,<0,0>,<0,0>,<0,0>,<0,0>\n")}) {
     if (!text.empty()) UsePhonemes(text);
     seam.Clear();
+    bool shownUnderTheNotice = false;
+    seam.duringNotice = [&] { shownUnderTheNotice = window != nullptr && window->IsShown(); };
     WavCmdWindow& w = Start();
+    EXPECT_TRUE(shownUnderTheNotice) << "the notice shows over the window";
+    seam.duringNotice = nullptr;
     EXPECT_EQ(seam.Notices(), std::vector<std::string>{"Phonem.txt Not found!! or Has Errors!!!"});
     EXPECT_TRUE(w.IsShown());
     EXPECT_EQ(SheetState.phonemeCount, 0);

@@ -1,0 +1,82 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QKeyEvent>
+
+#include "testFiles.h"
+#include "vApp.h"
+#include "vCmdWindow.h"
+#include "vDialogs.h"
+#include "vQt.h"
+#include "scriptedSeam.h"
+#include "vTimer.h"
+
+namespace {
+
+class KeyWindow : public vCmdWindow {
+ public:
+  KeyWindow() : vCmdWindow("Keys", 200, 100) {}
+  void HandleKey(vKey key, unsigned) override { keys.push_back(key); }
+  std::vector<vKey> keys;
+};
+
+}  // namespace
+
+TEST(Toolkit, KeysArriveWithTheProgramsCodes) {
+  KeyWindow w;
+  const std::vector<std::pair<int, QString>> presses = {
+      {Qt::Key_Left, ""}, {Qt::Key_Up, ""}, {Qt::Key_Right, ""}, {Qt::Key_Down, ""},
+      {Qt::Key_Delete, ""}, {Qt::Key_A, "a"}, {Qt::Key_A, "A"}, {Qt::Key_1, "1"},
+      {Qt::Key_Shift, ""}, {Qt::Key_F1, ""}};
+  for (const auto& [key, text] : presses) {
+    QKeyEvent event(QEvent::KeyPress, key, Qt::NoModifier, text);
+    QApplication::sendEvent(w.impl().window, &event);
+  }
+  EXPECT_EQ(w.keys, (std::vector<vKey>{0xFF51, 0xFF52, 0xFF53, 0xFF54, 127, 'a', 'A', '1'}));
+}
+
+TEST(Toolkit, ChoosingAFileLeavesItsFolderAsTheWorkingDirectory) {
+  const std::filesystem::path home = std::filesystem::current_path();
+  TempDir dir;
+  std::filesystem::create_directory(dir.path() / "sub");
+  ScriptedSeam seam;
+  seam.files.push_back(dir / "sub/take.txt");
+  seam.files.push_back(std::nullopt);
+  std::string path = "start.txt";
+  EXPECT_EQ(vFileSelect(nullptr).FileSelect("t", path, {"*"}, 0), 1);
+  EXPECT_EQ(path, dir / "sub/take.txt");
+  EXPECT_EQ(std::filesystem::current_path(), std::filesystem::canonical(dir.path() / "sub"));
+  EXPECT_EQ(vFileSelect(nullptr).FileSelectSave("t", path, {"*"}, 0), 0);
+  EXPECT_EQ(path, dir / "sub/take.txt") << "a cancel leaves the path";
+  std::filesystem::current_path(home);
+}
+
+TEST(Toolkit, QuestionsAnswerOneZeroOrMinusOne) {
+  ScriptedSeam seam;
+  seam.answers = {1, 0, -1, 7};
+  vYNReplyDialog box(nullptr);
+  EXPECT_EQ(box.AskYN("q"), 1);
+  EXPECT_EQ(box.AskYN("q"), 0);
+  EXPECT_EQ(box.AskYN("q"), -1);
+  EXPECT_EQ(box.AskYN("q"), -1);
+  EXPECT_EQ(seam.shown[0].title, "Yes or No");
+}
+
+TEST(Toolkit, TimerTicksOnTheGuiThread) {
+  struct Ticker : vTimer {
+    int ticks = 0;
+    void TimerTick() override { ++ticks; }
+  } timer;
+  ASSERT_EQ(timer.TimerSet(1), 0);
+  EXPECT_TRUE(timer.IsRunning());
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (timer.ticks < 3 && std::chrono::steady_clock::now() < until) {
+    QApplication::processEvents(QEventLoop::AllEvents, 10);
+  }
+  EXPECT_GE(timer.ticks, 3);
+  timer.TimerStop();
+  const int after = timer.ticks;
+  QApplication::processEvents(QEventLoop::AllEvents, 20);
+  EXPECT_EQ(timer.ticks, after);
+  EXPECT_FALSE(timer.IsRunning());
+}
