@@ -18,6 +18,7 @@ int WavApp::CloseCommandWindow(vCmdWindow* win) {
     // Written on every close request, also when the close is then abandoned.
     window->ProcessSettings(false);
     if (window->ConfirmClose() == 0) return 0;
+    window->StopRunningPlay();
   }
   if (win == commandWindow) commandWindow = nullptr;
   return vApp::CloseCommandWindow(win);

@@ -59,9 +59,20 @@ WavCmdWindow::WavCmdWindow(const std::string& caption, int width, int height)
   gotoDialog = std::make_unique<GoModalDialog>(this, "Goto Frame");
   playTimer = std::make_unique<myAuxTimer>(this);
   playClock = std::make_unique<HiResClock>();
+  waveOut = MakeSystemWaveOut();
+  // The device reads the clip in place: a new clip first ends the play.
+  sheetView->beforeClipReplaced = [this] { StopRunningPlay(); };
 }
 
 WavCmdWindow::~WavCmdWindow() {
+  if (playing != 0) {
+    // Silence the device before the clip it reads goes; no notices from a closing window.
+    playTimer->TimerStop();
+    waveOut->Reset();
+    waveOut->Unprepare(waveHeader);
+    waveOut->Close();
+    playing = 0;
+  }
   menuBar.reset();
   sheetView.reset();
   commandBar.reset();
@@ -110,11 +121,6 @@ void WavCmdWindow::HelpCommand(ItemVal) {
 }
 
 void WavCmdWindow::AboutCommand(ItemVal) { vNoticeDialog(this, "About").Notice(kAboutText); }
-
-void WavCmdWindow::PlayCommand(ItemVal id) {
-  // Until the sound device is wired in, every play returns to the stopped state.
-  if (id != cmdPlayTick) SetPlayButtons(3);
-}
 
 void WavCmdWindow::WindowStep() {
   if (sheetView->EditCursorPhoneme(0, editFetch) != 0) ShowNotice("Memory Error");

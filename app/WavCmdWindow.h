@@ -6,6 +6,7 @@
 #include "GoModalDialog.h"
 #include "HiResClock.h"
 #include "NfilDialog.h"
+#include "WaveOut.h"
 #include "WavCanvasPane.h"
 #include "myAuxTimer.h"
 #include "vCmdWindow.h"
@@ -36,10 +37,21 @@ class WavCmdWindow : public vCmdWindow {
   int SaveProject();
   int ConfirmClose();
 
+  // Playback.
+  void FillWaveFormat();
+  void StartPlay(int startFrame, int endFrame);
+  void CloseWaveOut();
+  void ShowWaveError(int code, int location);
+  // Ends a running play before its clip is replaced or the window goes.
+  void StopRunningPlay();
+
   std::string projectPath;
   int playFrame = 0;
   int playStartFrame = 0;
   int playEndFrame = 0;
+  WaveFormat waveFormat;
+  std::unique_ptr<WaveOutDevice> waveOut;
+  WaveHeader waveHeader;
   int playing = 0;
   int changed = 0;
   std::unique_ptr<vMenuPane> menuBar;
@@ -66,6 +78,9 @@ class WavCmdWindow : public vCmdWindow {
   void HelpCommand(ItemVal value);
   void AboutCommand(ItemVal value);
   void PlayCommand(ItemVal id);
+  void StopCommand();
+  void PlayTick();
+  void StopSequence();
   void BackCommand(ItemVal value);
   void ForwardCommand(ItemVal value);
   void GotoStartCommand(ItemVal value);
