@@ -4,7 +4,13 @@
 
 #include "vModalDialog.h"
 
-enum : ItemVal { idFpsField = 1001, idLoadWave = 1002, idWaveLabel = 1007, idCancel = 32150, idOk = 32152 };
+enum : ItemVal {
+  idFpsField = 1001,
+  idLoadWave = 1002,
+  idWaveLabel = 1007,
+  idCancel = 32150,
+  idOk = 32152
+};
 
 // New Project: the recording and the frame rate of a new project.
 class NfilDialog : public vModalDialog {

@@ -24,7 +24,9 @@ int WavApp::CloseCommandWindow(vCmdWindow* win) {
   return vApp::CloseCommandWindow(win);
 }
 
-void WavApp::ExitApp() { vApp::ExitApp(); }
+void WavApp::ExitApp() {
+  vApp::ExitApp();
+}
 
 void WavApp::HandleAppKey(vCmdWindow* win, vKey key, unsigned shift) {
   vApp::HandleAppKey(win, key, shift);
@@ -38,8 +40,8 @@ vCmdWindow* WavApp::CreateCommandWindow(vCmdWindow* win, const std::string& capt
 }
 
 int AppStart() {
-  auto* window =
-      static_cast<WavCmdWindow*>(theApp.CreateCommandWindow(nullptr, "No Project", 695, 210, nullptr));
+  auto* window = static_cast<WavCmdWindow*>(
+      theApp.CreateCommandWindow(nullptr, "No Project", 695, 210, nullptr));
   window->ProcessSettings(true);
   return 0;
 }

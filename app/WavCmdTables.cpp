@@ -5,12 +5,9 @@
 namespace {
 
 const vMenu kFileMenu[] = {
-    {"&New", cmdNew, nullptr},
-    {"&Open...", cmdOpen, nullptr},
-    {"&Save", cmdSave, nullptr},
-    {"Save &as...", cmdSaveAs, nullptr},
-    {"-", cmdSeparator, nullptr},
-    {"E&xit", cmdExit, nullptr},
+    {"&New", cmdNew, nullptr},    {"&Open...", cmdOpen, nullptr},
+    {"&Save", cmdSave, nullptr},  {"Save &as...", cmdSaveAs, nullptr},
+    {"-", cmdSeparator, nullptr}, {"E&xit", cmdExit, nullptr},
     {nullptr, 0, nullptr},
 };
 
@@ -32,12 +29,16 @@ const vMenu kMainMenu[] = {
 
 const CommandObject kCommandBar[] = {
     {C_Blank, cmdSpacer, 0, " ", CA_None, isSens, 0, 0, 0, nullptr},
-    {C_ToggleButton, cmdPlayStartToLoc, 0, ">| ", CA_None, isSens, 0, 0, 0, "Play from Begining to location"},
-    {C_ToggleButton, cmdPlayStartToEnd, 0, "P", CA_None, isSens, 0, 0, 0, "Play from Begining to End"},
+    {C_ToggleButton, cmdPlayStartToLoc, 0, ">| ", CA_None, isSens, 0, 0, 0,
+     "Play from Begining to location"},
+    {C_ToggleButton, cmdPlayStartToEnd, 0, "P", CA_None, isSens, 0, 0, 0,
+     "Play from Begining to End"},
     {C_ToggleButton, cmdStopAll, 1, "X", CA_None, isSens, 0, 0, 0, "Stop All"},
     {C_ToggleButton, cmdPlayScreen, 0, "S", CA_None, isSens, 0, 0, 0, "Play the screen"},
-    {C_ToggleButton, cmdPlayLoc1ToLoc2, 0, ">-<", CA_None, isSens, 0, 0, 0, "Play from Loc1 to Loc2"},
-    {C_ToggleButton, cmdPlayLocToEnd, 0, "|->", CA_None, isSens, 0, 0, 0, "Play from location to End"},
+    {C_ToggleButton, cmdPlayLoc1ToLoc2, 0, ">-<", CA_None, isSens, 0, 0, 0,
+     "Play from Loc1 to Loc2"},
+    {C_ToggleButton, cmdPlayLocToEnd, 0, "|->", CA_None, isSens, 0, 0, 0,
+     "Play from location to End"},
     {C_Blank, cmdSpacer20a, 0, k20Blanks, CA_None, isSens, 0, 0, 0, nullptr},
     {C_ToggleButton, cmdGotoLoc1, 0, "1", CA_None, isSens, 0, 0, 0, "Goto location 1"},
     {C_ToggleButton, cmdGotoLoc2, 0, "2", CA_None, isSens, 0, 0, 0, "Goto location 2"},

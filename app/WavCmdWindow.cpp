@@ -11,17 +11,17 @@
 
 namespace {
 
-std::string CurrentFolder() {
-  std::error_code error;
-  const std::filesystem::path cwd = std::filesystem::current_path(error);
-  return error ? std::string() : cwd.string();
-}
-
 constexpr const char* kAboutText =
     "Lip sync program for POV.\n\n        3/2011\n\nPelko was written by its animators.\n\n"
     "      This is version 1.0";
 
 }  // namespace
+
+std::string WorkingDirectory() {
+  std::error_code error;
+  const std::filesystem::path cwd = std::filesystem::current_path(error);
+  return error ? std::string() : cwd.string();
+}
 
 std::string FileNameOf(const std::string& path) {
   const std::size_t slash = path.find_last_of("/\\");
@@ -46,7 +46,7 @@ const WavCmdWindow::CommandRoute WavCmdWindow::kRoutes[] = {
 };
 
 WavCmdWindow::WavCmdWindow(const std::string& caption, int width, int height)
-    : vCmdWindow(caption, width, height), startupFolder(CurrentFolder()) {
+    : vCmdWindow(caption, width, height), startupFolder(WorkingDirectory()) {
   menuBar = std::make_unique<vMenuPane>(kMainMenu);
   AddPane(menuBar.get());
   commandBar = std::make_unique<vCommandPane>(kCommandBar);
@@ -84,9 +84,13 @@ WavCmdWindow::~WavCmdWindow() {
   playClock.reset();
 }
 
-void WavCmdWindow::ShowNotice(const std::string& text) { vNoticeDialog(this, "Notice").Notice(text); }
+void WavCmdWindow::ShowNotice(const std::string& text) {
+  vNoticeDialog(this, "Notice").Notice(text);
+}
 
-int WavCmdWindow::Ask(const std::string& text) { return vYNReplyDialog(this, "Yes or No").AskYN(text); }
+int WavCmdWindow::Ask(const std::string& text) {
+  return vYNReplyDialog(this, "Yes or No").AskYN(text);
+}
 
 void WavCmdWindow::SetStatus(const std::string& text) {
   SetString(cmdStatusLabel, text.substr(0, kStatusMaxChars));
@@ -120,7 +124,9 @@ void WavCmdWindow::HelpCommand(ItemVal) {
   vShowHelp(this, (std::filesystem::path(startupFolder) / "Pelko.hlp").string(), 2);
 }
 
-void WavCmdWindow::AboutCommand(ItemVal) { vNoticeDialog(this, "About").Notice(kAboutText); }
+void WavCmdWindow::AboutCommand(ItemVal) {
+  vNoticeDialog(this, "About").Notice(kAboutText);
+}
 
 void WavCmdWindow::WindowStep() {
   if (sheetView->EditCursorPhoneme(0, editFetch) != 0) ShowNotice("Memory Error");
@@ -190,7 +196,8 @@ void WavCmdWindow::HandleKey(vKey key, unsigned shift) {
   // Later rules override earlier ones.
   int value = 0;
   int kind = -1;
-  const int found = key <= 0x7F ? FindPhonemeByKey(sheetView->phonemeTable, static_cast<int>(key)) : -1;
+  const int found =
+      key <= 0x7F ? FindPhonemeByKey(sheetView->phonemeTable, static_cast<int>(key)) : -1;
   if (found >= 0) {
     value = found;
     kind = editSet;

@@ -6,8 +6,8 @@
 #include "GoModalDialog.h"
 #include "HiResClock.h"
 #include "NfilDialog.h"
-#include "WaveOut.h"
 #include "WavCanvasPane.h"
+#include "WaveOut.h"
 #include "myAuxTimer.h"
 #include "vCmdWindow.h"
 #include "vCommandPane.h"
@@ -92,6 +92,8 @@ class WavCmdWindow : public vCmdWindow {
   void WindowStep();
   void StepCursorKey(int delta);
   void ShowProjectStatus();
+  // The project now lives in this file: caption, status, saved state.
+  void AdoptProjectFile(const std::string& path);
 
   struct CommandRoute {
     ItemVal id;
@@ -102,3 +104,4 @@ class WavCmdWindow : public vCmdWindow {
 
 // The file name of a path: the text after its last '/' or '\'.
 std::string FileNameOf(const std::string& path);
+std::string WorkingDirectory();

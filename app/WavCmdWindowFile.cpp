@@ -6,8 +6,8 @@
 #include "SheetState.h"
 #include "WavCmdWindow.h"
 #include "atomicFile.h"
-#include "sheetLayout.h"
 #include "formatInput.h"
+#include "sheetLayout.h"
 #include "vApp.h"
 #include "vDialogs.h"
 
@@ -18,23 +18,26 @@ constexpr int kTxtPattern = 1;
 constexpr const char* kNewProjectMarker = "New_Project";
 constexpr char kSeparator = std::filesystem::path::preferred_separator;
 
-std::string WorkingDirectory() {
-  std::error_code error;
-  const std::filesystem::path cwd = std::filesystem::current_path(error);
-  return error ? std::string() : cwd.string();
-}
-
 std::string ReaderMessage(int code, const std::string& path) {
   switch (code) {
-    case 1: return path;
-    case 2: return "File Read Error!!";
-    case 3: return "Data header mismatch ERROR in File Data!!";
-    case 4: return "Data read ERROR in File Data!!";
-    case 5: return "Memory ERROR!!";
-    case 6: return "Ends match ERROR!!";
-    case 7: return "Phoneme count to large ERROR!!";
-    case 8: return "WaveFile Read Error!!";
-    default: return "Special error!!!";
+    case 1:
+      return path;
+    case 2:
+      return "File Read Error!!";
+    case 3:
+      return "Data header mismatch ERROR in File Data!!";
+    case 4:
+      return "Data read ERROR in File Data!!";
+    case 5:
+      return "Memory ERROR!!";
+    case 6:
+      return "Ends match ERROR!!";
+    case 7:
+      return "Phoneme count to large ERROR!!";
+    case 8:
+      return "WaveFile Read Error!!";
+    default:
+      return "Special error!!!";
   }
 }
 
@@ -46,6 +49,14 @@ void WavCmdWindow::ShowProjectStatus() {
                 FileNameOf(sheetView->waveFileName).c_str(), SheetState.frameCount,
                 static_cast<double>(SheetState.fps));
   SetStatus(text);
+}
+
+void WavCmdWindow::AdoptProjectFile(const std::string& path) {
+  projectPath = path;
+  SetTitle(FileNameOf(path));
+  ShowProjectStatus();
+  changed = 0;
+  projectLoaded = 1;
 }
 
 void WavCmdWindow::NewProject(ItemVal) {
@@ -110,7 +121,9 @@ void WavCmdWindow::SaveCommand(ItemVal) {
   if (SaveProject() == 0) ShowNotice("Saved");
 }
 
-void WavCmdWindow::SaveAsCommand(ItemVal) { SaveProjectAs(); }
+void WavCmdWindow::SaveAsCommand(ItemVal) {
+  SaveProjectAs();
+}
 
 void WavCmdWindow::ExitCommand(ItemVal) {
   if (changed != 0 && Ask("Something Changed!. Want to lose it?") != 1) return;
@@ -128,7 +141,8 @@ void WavCmdWindow::ProcessSettings(bool atStartup) {
     std::ifstream in;
     std::error_code ignored;
     // A folder of that name opens as a stream but holds no settings.
-    if (!std::filesystem::is_directory(settingsPath, ignored)) in.open(settingsPath, std::ios::binary);
+    if (!std::filesystem::is_directory(settingsPath, ignored))
+      in.open(settingsPath, std::ios::binary);
     if (in.is_open()) {
       std::string line;
       ReadTextLine(in, line);
@@ -175,11 +189,7 @@ int WavCmdWindow::OpenProject() {
     ShowNotice(ReaderMessage(code, path));
     return code;
   }
-  projectPath = path;
-  SetTitle(FileNameOf(path));
-  ShowProjectStatus();
-  changed = 0;
-  projectLoaded = 1;
+  AdoptProjectFile(path);
   return 0;
 }
 
@@ -195,11 +205,7 @@ int WavCmdWindow::SaveProjectAs() {
     return 1;
   }
   directoryInfo = WorkingDirectory();
-  projectPath = path;
-  SetTitle(FileNameOf(path));
-  ShowProjectStatus();
-  changed = 0;
-  projectLoaded = 1;
+  AdoptProjectFile(path);
   return 0;
 }
 

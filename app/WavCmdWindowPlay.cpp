@@ -34,12 +34,23 @@ void WavCmdWindow::PlayCommand(ItemVal id) {
   const int loc2 = gotoDialog->loc2;
   PlayRange range{true, 0, 0};
   switch (id) {
-    case cmdPlayStartToLoc: range = {frames == 0 || first == 0, 0, cursor}; break;
-    case cmdPlayStartToEnd: range = {frames == 0, 0, frames}; break;
-    case cmdPlayScreen: range = {frames == 0, first, first + 9}; break;
-    case cmdPlayLoc1ToLoc2: range = {frames == 0 || loc2 <= loc1, loc1, loc2}; break;
-    case cmdPlayLocToEnd: range = {frames == 0 || cursor >= frames, cursor, frames}; break;
-    default: break;
+    case cmdPlayStartToLoc:
+      range = {frames == 0 || first == 0, 0, cursor};
+      break;
+    case cmdPlayStartToEnd:
+      range = {frames == 0, 0, frames};
+      break;
+    case cmdPlayScreen:
+      range = {frames == 0, first, first + 9};
+      break;
+    case cmdPlayLoc1ToLoc2:
+      range = {frames == 0 || loc2 <= loc1, loc1, loc2};
+      break;
+    case cmdPlayLocToEnd:
+      range = {frames == 0 || cursor >= frames, cursor, frames};
+      break;
+    default:
+      break;
   }
   if (range.refused) {
     SetPlayButtons(kStopMode);

@@ -14,7 +14,9 @@ std::int64_t Counter() {
 
 HiResClock::HiResClock() : frequency(1'000'000'000) {}
 
-void HiResClock::Start() { startCount = Counter(); }
+void HiResClock::Start() {
+  startCount = Counter();
+}
 
 double HiResClock::Elapsed() {
   nowCount = Counter();

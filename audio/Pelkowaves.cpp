@@ -22,7 +22,9 @@ void CopyId(char (&id)[5], const std::uint8_t* p) {
 }
 
 // An id with a zero byte among its four characters compares as shorter and fails.
-bool IdIs(const char (&id)[5], const char* expected) { return std::strcmp(id, expected) == 0; }
+bool IdIs(const char (&id)[5], const char* expected) {
+  return std::strcmp(id, expected) == 0;
+}
 
 }  // namespace
 
@@ -103,7 +105,9 @@ int Pelkowaves::GetSample8(std::int64_t index) const {
   const std::int64_t p = index * blockAlign;
   const std::int64_t needed = channels == 2 ? 2 : 1;
   if (index < 0 || p < 0 || p + needed > static_cast<std::int64_t>(samples.size())) return 0;
-  const auto at = [this](std::int64_t q) { return static_cast<int>(samples[static_cast<std::size_t>(q)]) - 128; };
+  const auto at = [this](std::int64_t q) {
+    return static_cast<int>(samples[static_cast<std::size_t>(q)]) - 128;
+  };
   int v = at(p);
   if (channels == 2) v = (v + at(p + 1)) / 2;
   return v * 340 / 128;

@@ -15,7 +15,9 @@ bool Playable(const WaveFormat& f) {
 
 }  // namespace
 
-std::unique_ptr<WaveOutDevice> MakeSystemWaveOut() { return std::make_unique<SdlWaveOut>(); }
+std::unique_ptr<WaveOutDevice> MakeSystemWaveOut() {
+  return std::make_unique<SdlWaveOut>();
+}
 
 SdlWaveOut::SdlWaveOut() = default;
 
@@ -116,13 +118,27 @@ int SdlWaveOut::Close() {
 std::string SdlWaveOut::ErrorText(int code) {
   std::string text;
   switch (code) {
-    case waveOk: text = "The command completed successfully."; break;
-    case waveErrorNotOpen: text = "The sound device is not open."; break;
-    case waveErrorAlreadyOpen: text = "The sound device is already open."; break;
-    case waveErrorBadFormat: text = "The sound device cannot play this wave format."; break;
-    case waveErrorNotPrepared: text = "The sound buffer is not prepared."; break;
-    case waveErrorNoDevice: text = "No sound device is available."; break;
-    default: text = lastError.empty() ? "The sound device failed." : lastError; break;
+    case waveOk:
+      text = "The command completed successfully.";
+      break;
+    case waveErrorNotOpen:
+      text = "The sound device is not open.";
+      break;
+    case waveErrorAlreadyOpen:
+      text = "The sound device is already open.";
+      break;
+    case waveErrorBadFormat:
+      text = "The sound device cannot play this wave format.";
+      break;
+    case waveErrorNotPrepared:
+      text = "The sound buffer is not prepared.";
+      break;
+    case waveErrorNoDevice:
+      text = "No sound device is available.";
+      break;
+    default:
+      text = lastError.empty() ? "The sound device failed." : lastError;
+      break;
   }
   return text.substr(0, 256);
 }

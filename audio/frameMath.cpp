@@ -35,7 +35,9 @@ std::int64_t WaveSampleFrame(std::int64_t frame, int j, std::uint32_t sampleRate
       std::floor(subColumn * sampleRate / (270.0 * static_cast<double>(fps))));
 }
 
-float FrameTime(std::int32_t frame, float fps) { return static_cast<float>(frame) / fps; }
+float FrameTime(std::int32_t frame, float fps) {
+  return static_cast<float>(frame) / fps;
+}
 
 std::string FrameTimeLabel(std::int32_t frame, float fps) {
   char text[64];

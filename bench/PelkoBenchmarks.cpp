@@ -19,7 +19,8 @@ void BM_ReadProject(benchmark::State& state) {
   ReadPhonemeFile(dir / "Phonem.txt", table);
   Pdata track;
   for (int i = 0; i < state.range(0); ++i) track.Append(i * 2, i % 3);
-  WriteProjectFile(dir / "p.txt", "talk.wav", 25.0f, static_cast<int>(state.range(0)) * 2, track, table);
+  WriteProjectFile(dir / "p.txt", "talk.wav", 25.0f, static_cast<int>(state.range(0)) * 2, track,
+                   table);
   const WaveLoader loader = [&](const std::string&, float, int& frames) {
     frames = static_cast<int>(state.range(0)) * 2;
     return 0;

@@ -64,8 +64,8 @@ PreviewAction StepMouthPreview(MouthPreview& s, Pdata& track, int mode, int fram
     single.from = s.previewFrom;
     return single;
   }
-  return {PreviewAction::Blend, frame, s.previewStartFrame, s.previewEndFrame, s.previewFrom,
-          s.previewTo};
+  return {PreviewAction::Blend, frame,         s.previewStartFrame,
+          s.previewEndFrame,    s.previewFrom, s.previewTo};
 }
 
 bool BlendOutline(const ShapePoint a[6], const ShapePoint b[6], int frame, int startFrame,

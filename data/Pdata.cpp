@@ -77,9 +77,12 @@ int Pdata::SetKey(int frame, int phoneme) {
   if (findKind != FindAt && phoneme == none) return 0;
   switch (findKind) {
     case FindEmpty:
-    case FindAfter: return Append(frame, phoneme);
-    case FindBefore: return InsertAt(findIndex, frame, phoneme);
-    default: break;
+    case FindAfter:
+      return Append(frame, phoneme);
+    case FindBefore:
+      return InsertAt(findIndex, frame, phoneme);
+    default:
+      break;
   }
   if (phoneme == none) {
     RemoveAt(findIndex);

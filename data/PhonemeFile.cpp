@@ -39,12 +39,13 @@ bool ParsePhonemeLine(const std::string& line, PhonemeShape& shape) {
   float x[5] = {};
   float y[5] = {};
   const int fields = std::sscanf(line.c_str(), "%s %s %s <%f,%f>,<%f,%f>,<%f,%f>,<%f,%f>,<%f,%f>",
-                                 t1.data(), t2.data(), t3.data(), &x[0], &y[0], &x[1], &y[1],
-                                 &x[2], &y[2], &x[3], &y[3], &x[4], &y[4]);
+                                 t1.data(), t2.data(), t3.data(), &x[0], &y[0], &x[1], &y[1], &x[2],
+                                 &y[2], &x[3], &y[3], &x[4], &y[4]);
   if (fields != 13) return false;
   shape = PhonemeShape{};
   shape.keyChar = static_cast<signed char>(t1[0]);
-  std::memcpy(shape.shortName, t2.c_str(), std::min(std::strlen(t2.c_str()), sizeof shape.shortName));
+  std::memcpy(shape.shortName, t2.c_str(),
+              std::min(std::strlen(t2.c_str()), sizeof shape.shortName));
   std::memcpy(shape.longName, t3.c_str(), std::min(std::strlen(t3.c_str()), sizeof shape.longName));
   BuildOutline(x, y, shape.outline);
   return true;

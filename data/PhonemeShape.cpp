@@ -12,9 +12,13 @@ std::string FieldText(const char* field, std::size_t width) {
 
 }  // namespace
 
-std::string PhonemeShape::CellLabel() const { return FieldText(shortName, 3); }
+std::string PhonemeShape::CellLabel() const {
+  return FieldText(shortName, 3);
+}
 
-std::string PhonemeShape::LongName() const { return FieldText(longName, sizeof longName); }
+std::string PhonemeShape::LongName() const {
+  return FieldText(longName, sizeof longName);
+}
 
 int FindPhonemeByKey(const std::vector<PhonemeShape>& table, int code) {
   for (std::size_t i = 0; i < table.size(); ++i) {

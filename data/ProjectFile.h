@@ -24,8 +24,7 @@ int WriteProjectFile(const std::string& path, const std::string& waveFileName, f
 
 // Loads the wave at the file's frame rate into the caller's staging clip: 0 and its frame count,
 // or non-zero when it cannot be loaded.
-using WaveLoader =
-    std::function<int(const std::string& waveFileName, float fps, int& frameCount)>;
+using WaveLoader = std::function<int(const std::string& waveFileName, float fps, int& frameCount)>;
 
 // Result codes: 0 read, 1 cannot open, 3 header line without a number (or line 1 without a
 // quote), 4 key line missing or bad, 5 out of memory, 6 frame count mismatch, 7 too many

@@ -54,8 +54,9 @@ TEST_F(CommandTest, PagingCommandsMoveTheWindowAndKeepTheCursorCell) {
     ItemVal id;
     int from, to;
   };
-  for (const Case& c : {Case{cmdForward10, 85, 91}, Case{cmdForward10, 20, 30}, Case{cmdBack10, 4, 0},
-                        Case{cmdBack10, 50, 40}, Case{cmdGotoEnd, 3, 91}, Case{cmdGotoStart, 60, 0}}) {
+  for (const Case& c :
+       {Case{cmdForward10, 85, 91}, Case{cmdForward10, 20, 30}, Case{cmdBack10, 4, 0},
+        Case{cmdBack10, 50, 40}, Case{cmdGotoEnd, 3, 91}, Case{cmdGotoStart, 60, 0}}) {
     SheetState.firstFrame = c.from;
     sheet().RefreshSheet();
     Command(c.id);
@@ -158,7 +159,8 @@ TEST_F(CommandTest, ShippedHelpFileHasTopicTwo) {
 }
 
 TEST_F(CommandTest, OtherIdsAreIgnored) {
-  for (ItemVal id : std::vector<ItemVal>{cmdFileMenu, cmdHelpMenu, cmdSeparator, cmdSpacer, cmdStatusLabel, 9999}) {
+  for (ItemVal id : std::vector<ItemVal>{cmdFileMenu, cmdHelpMenu, cmdSeparator, cmdSpacer,
+                                         cmdStatusLabel, 9999}) {
     Command(id);
   }
   EXPECT_TRUE(seam.shown.empty());

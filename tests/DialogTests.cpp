@@ -48,7 +48,8 @@ TEST_F(DialogTest, EachShowingResetsTheFieldsAndReportsThemInReverseOrder) {
     d.PressButton(M_OK);
   });
   EXPECT_EQ(dialog.ShowModalDialog(""), M_OK);
-  EXPECT_EQ(dialog.events, (std::vector<std::string>{"3:second", "1:first", "displayed", "3:typed", "32152: OK "}));
+  EXPECT_EQ(dialog.events, (std::vector<std::string>{"3:second", "1:first", "displayed", "3:typed",
+                                                     "32152: OK "}));
   dialog.events.clear();
   EXPECT_EQ(dialog.ShowModalDialog(""), M_Cancel) << "no script: cancelled";
   EXPECT_EQ(dialog.GetString(3), "second");

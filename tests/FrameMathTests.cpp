@@ -10,15 +10,15 @@ TEST(FrameMath, FrameCountUsesTheSinglePrecisionDuration) {
     std::int64_t frames;
   };
   const Case cases[] = {
-      {441000, 44100, 24.0f, 240}, {441000, 44100, 25.0f, 250}, {441000, 44100, 29.97f, 299},
+      {441000, 44100, 24.0f, 240}, {441000, 44100, 25.0f, 250},   {441000, 44100, 29.97f, 299},
       {145530, 44100, 10.0f, 32},  // 3.3 s: the float just below 3.3
       {33, 10, 10.0f, 32},         // 3.3 s at any rate
-      {44100, 44100, 0.5f, 0},     {100, 0, 25.0f, -1},
-      {44100, 44100, 0.0f, -1},    {44100, 44100, -25.0f, -1},
-      {44100, 44100, 1.0f / 60, -1},
+      {44100, 44100, 0.5f, 0},     {100, 0, 25.0f, -1},           {44100, 44100, 0.0f, -1},
+      {44100, 44100, -25.0f, -1},  {44100, 44100, 1.0f / 60, -1},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(FrameCountOf(c.sampleFrames, c.rate, c.fps), c.frames) << c.sampleFrames << " " << c.fps;
+    EXPECT_EQ(FrameCountOf(c.sampleFrames, c.rate, c.fps), c.frames)
+        << c.sampleFrames << " " << c.fps;
   }
 }
 
@@ -45,9 +45,9 @@ TEST(FrameMath, TimeLabels) {
     const char* label;
   };
   for (const Case& c : {Case{0, 25, "0.0000"}, Case{1, 25, "0.0400"}, Case{25, 25, "1.0000"},
-                        Case{250, 25, "10.000"}, Case{2500, 25, "100.00"}, Case{12345, 25, "493.79"},
-                        Case{9, 25, "0.3600"}, Case{12, 24, "0.5000"}, Case{30, 30, "1.0000"},
-                        Case{1, 10, "0.1000"}}) {
+                        Case{250, 25, "10.000"}, Case{2500, 25, "100.00"},
+                        Case{12345, 25, "493.79"}, Case{9, 25, "0.3600"}, Case{12, 24, "0.5000"},
+                        Case{30, 30, "1.0000"}, Case{1, 10, "0.1000"}}) {
     EXPECT_EQ(FrameTimeLabel(c.frame, c.fps), c.label) << c.frame << " at " << c.fps;
   }
 }

@@ -31,7 +31,8 @@ class PreviewTest : public ::testing::Test {
   std::vector<std::string> Play(int first, int last) {
     StepMouthPreview(state, track, -1, 0, kNone);
     std::vector<std::string> shown;
-    for (int f = first; f <= last; ++f) shown.push_back(Describe(StepMouthPreview(state, track, 0, f, kNone)));
+    for (int f = first; f <= last; ++f)
+      shown.push_back(Describe(StepMouthPreview(state, track, 0, f, kNone)));
     return shown;
   }
   Pdata track;
@@ -40,7 +41,8 @@ class PreviewTest : public ::testing::Test {
 
 std::vector<std::string> Blends(const char* pair, int base, int from, int to) {
   std::vector<std::string> r;
-  for (int f = from; f <= to; ++f) r.push_back(std::string(pair) + " " + std::to_string(f - base) + "/10");
+  for (int f = from; f <= to; ++f)
+    r.push_back(std::string(pair) + " " + std::to_string(f - base) + "/10");
   return r;
 }
 
@@ -54,9 +56,12 @@ std::vector<std::string> Join(std::initializer_list<std::vector<std::string>> pa
 
 TEST_F(PreviewTest, PlayFromFrameZero) {
   Keys({{10, 0}, {20, 1}, {30, 2}});
-  const std::vector<std::string> expected =
-      Join({std::vector<std::string>(10, "A"), {"empty"}, Blends("A>B", 10, 11, 20), {"B"},
-            Blends("B>C", 20, 22, 30), std::vector<std::string>(5, "-")});
+  const std::vector<std::string> expected = Join({std::vector<std::string>(10, "A"),
+                                                  {"empty"},
+                                                  Blends("A>B", 10, 11, 20),
+                                                  {"B"},
+                                                  Blends("B>C", 20, 22, 30),
+                                                  std::vector<std::string>(5, "-")});
   EXPECT_EQ(Play(0, 35), expected);
 }
 

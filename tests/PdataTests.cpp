@@ -20,7 +20,8 @@ class PdataTest : public ::testing::Test {
   void TearDown() override { SheetState = SheetStateRecord{}; }
   std::vector<std::pair<int, int>> Keys() const {
     std::vector<std::pair<int, int>> keys;
-    for (int i = 0; i < track.KeyCount(); ++i) keys.emplace_back(track.KeyFrameAt(i), track.KeyPhonemeAt(i));
+    for (int i = 0; i < track.KeyCount(); ++i)
+      keys.emplace_back(track.KeyFrameAt(i), track.KeyPhonemeAt(i));
     return keys;
   }
   Pdata track;
@@ -85,7 +86,8 @@ TEST_F(PdataTest, LoadWindowPlacesTheKeysOfTheVisibleFrames) {
   track.Append(9, 1);
   track.Append(17, 2);
   track.LoadWindow(8);
-  const std::array<std::int32_t, 10> expected = {kNone, 1, kNone, kNone, kNone, kNone, kNone, kNone, kNone, 2};
+  const std::array<std::int32_t, 10> expected = {kNone, 1,     kNone, kNone, kNone,
+                                                 kNone, kNone, kNone, kNone, 2};
   EXPECT_EQ(track.window, expected);
   track.LoadWindow(18);
   for (int v : track.window) EXPECT_EQ(v, kNone);

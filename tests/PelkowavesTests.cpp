@@ -52,31 +52,45 @@ TEST_F(ClipTest, HeaderLayouts) {
       {"44 zero bytes", std::string(44, '\0'), 1, 254},
       {"short file", std::string("RIFF"), 1, 252},
       {"18-byte fmt chunk", WithChunkBeforeData(std::string(2, '\0'), 18), 1, 16 + 64},
-      {"list chunk before data", WithChunkBeforeData(std::string("LIST\4\0\0\0abcd", 12), 16), 1, 16 + 64},
+      {"list chunk before data", WithChunkBeforeData(std::string("LIST\4\0\0\0abcd", 12), 16), 1,
+       16 + 64},
       {"chunk after data, counted", with([](WavSpec& s) {
          s.trailing = std::string("junk\4\0\0\0abcd", 12);
          s.riffSize = static_cast<std::uint32_t>(s.samples.size() + 36 + 12);
-       }), 1, 64},
+       }),
+       1, 64},
       {"odd data size, pad byte counted", with([](WavSpec& s) {
          s.samples.resize(201);
          s.trailing = std::string(1, '\0');
          s.riffSize = 201 + 36 + 1;
-       }), 1, 64},
+       }),
+       1, 64},
       {"odd data size, pad byte not counted", with([](WavSpec& s) {
          s.samples.resize(201);
          s.trailing = std::string(1, '\0');
-       }), 0, 0},
+       }),
+       0, 0},
       {"trailing bytes not counted", with([](WavSpec& s) { s.trailing = "trailing"; }), 0, 0},
       {"format 3", with([](WavSpec& s) { s.formatTag = 3; }), 1, 32},
       {"24-bit", with([](WavSpec& s) { s.bitsPerSample = 24; }), 1, 128},
       {"4 channels", with([](WavSpec& s) { s.channels = 4; }), 1, 256},
-      {"0 channels", with([](WavSpec& s) { s.channels = 0; s.blockAlign = 2; }), 0, 0},
+      {"0 channels", with([](WavSpec& s) {
+         s.channels = 0;
+         s.blockAlign = 2;
+       }),
+       0, 0},
       {"rifx", with([](WavSpec& s) { s.riff = "RIFX"; }), 1, 2},
       {"zero byte in an id", with([](WavSpec& s) { s.wave = std::string("WAV\0", 4); }), 1, 4},
       {"every check but the size", with([](WavSpec& s) {
-         s.riff = "riff"; s.wave = "wave"; s.fmt = "FMT "; s.data = "DATA";
-         s.formatTag = 2; s.bitsPerSample = 12; s.channels = 3;
-       }), 1, 2 + 4 + 8 + 16 + 32 + 128 + 256},
+         s.riff = "riff";
+         s.wave = "wave";
+         s.fmt = "FMT ";
+         s.data = "DATA";
+         s.formatTag = 2;
+         s.bitsPerSample = 12;
+         s.channels = 3;
+       }),
+       1, 2 + 4 + 8 + 16 + 32 + 128 + 256},
   };
   for (const Case& c : cases) {
     int check = -1;

@@ -19,15 +19,15 @@ TEST(PhonemeLine, MatchesTheThirteenFieldPattern) {
       {kRestLine, true},
       {"r rest Rest\t<0,0>,<0,0>,<0,0>,<0,0>,<0,0>", true},
       {"r  rest   Rest   <0,0>,<0,0>,<0,0>,<0,0>,<0,0>", true},
-      {"r rest Rest < 1, -2>,<0, 0>,< 0,0>,<0,0>,<0,0>", true},   // blanks before numbers
+      {"r rest Rest < 1, -2>,<0, 0>,< 0,0>,<0,0>,<0,0>", true},  // blanks before numbers
       {"r rest Rest <0,0>,<0,0>,<0,0>,<0,0>,<0,0> trailing text", true},
       {"r rest Rest <1e0,0.5>,<.5,0>,<0,0>,<0,0>,<+1,-0>", true},
-      {"r rest Rest <0 ,0>,<0,0>,<0,0>,<0,0>,<0,0>", false},      // blank before a comma
-      {"r rest Rest <0,0 >,<0,0>,<0,0>,<0,0>,<0,0>", false},      // blank before >
-      {"r rest Rest <0,0>, <0,0>,<0,0>,<0,0>,<0,0>", false},      // blank between points
-      {"r rest Rest <0,0>,<0,0>,<0,0>,<0,0>", false},             // four points
-      {"r rest <0,0>,<0,0>,<0,0>,<0,0>,<0,0>", false},            // two tokens
-      {"r rest Rest<0,0>,<0,0>,<0,0>,<0,0>,<0,0>", false},        // token runs into the point
+      {"r rest Rest <0 ,0>,<0,0>,<0,0>,<0,0>,<0,0>", false},  // blank before a comma
+      {"r rest Rest <0,0 >,<0,0>,<0,0>,<0,0>,<0,0>", false},  // blank before >
+      {"r rest Rest <0,0>, <0,0>,<0,0>,<0,0>,<0,0>", false},  // blank between points
+      {"r rest Rest <0,0>,<0,0>,<0,0>,<0,0>", false},         // four points
+      {"r rest <0,0>,<0,0>,<0,0>,<0,0>,<0,0>", false},        // two tokens
+      {"r rest Rest<0,0>,<0,0>,<0,0>,<0,0>,<0,0>", false},    // token runs into the point
       {"r rest Rest <0;0>,<0,0>,<0,0>,<0,0>,<0,0>", false},
       {"", false},
   };
@@ -39,7 +39,8 @@ TEST(PhonemeLine, MatchesTheThirteenFieldPattern) {
 
 TEST(PhonemeLine, TakesKeyAndNamesFromTheTokens) {
   PhonemeShape shape;
-  ASSERT_TRUE(ParsePhonemeLine("xyz LONGER AVeryLongNameOfThirtyChars <0,0>,<0,0>,<0,0>,<0,0>,<0,0>", shape));
+  ASSERT_TRUE(ParsePhonemeLine(
+      "xyz LONGER AVeryLongNameOfThirtyChars <0,0>,<0,0>,<0,0>,<0,0>,<0,0>", shape));
   EXPECT_EQ(shape.keyChar, 'x');
   EXPECT_EQ(std::string(shape.shortName, 4), "LONG");
   EXPECT_EQ(shape.CellLabel(), "LON");
@@ -113,7 +114,9 @@ TEST_F(PhonemeFileTest, MissingOrBadLinesFailAndLeaveNoTable) {
 }
 
 TEST_F(PhonemeFileTest, CrLfLinesAndLinesAfterTheCountAreFine) {
-  EXPECT_EQ(Load("2\r\n" + std::string(kRestLine) + "\r\na AI Open <0,0>,<0,0>,<0,0>,<0,0>,<0,0>\r\ngarbage\r\n"), 0);
+  EXPECT_EQ(Load("2\r\n" + std::string(kRestLine) +
+                 "\r\na AI Open <0,0>,<0,0>,<0,0>,<0,0>,<0,0>\r\ngarbage\r\n"),
+            0);
   ASSERT_EQ(table.size(), 2u);
   EXPECT_EQ(table[1].LongName(), "Open");
 }

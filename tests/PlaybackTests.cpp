@@ -132,8 +132,9 @@ TEST_F(PlaybackTest, ModesHandTheirRangeToTheDevice) {
     int firstFrame, cell;
     int start, end;
   };
-  for (const Case& c : {Case{cmdPlayStartToLoc, 20, 3, 0, 23}, Case{cmdPlayStartToEnd, 40, 0, 0, 100},
-                        Case{cmdPlayScreen, 30, 2, 30, 39}, Case{cmdPlayLocToEnd, 50, 4, 54, 100}}) {
+  for (const Case& c :
+       {Case{cmdPlayStartToLoc, 20, 3, 0, 23}, Case{cmdPlayStartToEnd, 40, 0, 0, 100},
+        Case{cmdPlayScreen, 30, 2, 30, 39}, Case{cmdPlayLocToEnd, 50, 4, 54, 100}}) {
     device->steps.clear();
     SheetState.firstFrame = c.firstFrame;
     SheetState.cursorCell = c.cell;
@@ -232,12 +233,14 @@ TEST_F(PlaybackTest, ARefusedFormatIsReportedAndThePlayEndsLikeAnyOther) {
   seam.Clear();
   Play(cmdStopAll);
   EXPECT_EQ(window->playing, 0);
-  EXPECT_EQ(seam.Notices(), std::vector<std::string>{"device says 5\n Loc 11"}) << "nothing was open";
+  EXPECT_EQ(seam.Notices(), std::vector<std::string>{"device says 5\n Loc 11"})
+      << "nothing was open";
 }
 
 TEST_F(PlaybackTest, FailuresAtEachStartStepNameTheirLocation) {
   Frames(100);
-  for (const auto& [step, location] : std::vector<std::pair<std::string, int>>{{"open", 2}, {"prepare", 3}, {"write", 4}}) {
+  for (const auto& [step, location] :
+       std::vector<std::pair<std::string, int>>{{"open", 2}, {"prepare", 3}, {"write", 4}}) {
     device->failures = {{step, 1}};
     seam.Clear();
     Play(cmdPlayStartToEnd);

@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include "PhonemeFile.h"
@@ -41,7 +40,8 @@ class ProjectFileTest : public ::testing::Test {
   float loadedFps = 0;
 };
 
-const std::string kHeader = "\"talk.wav\",\r\n25.000000,\"Fps\",\r\n50,\"Frames\",\r\n3,\"Phonemes\",\r\n";
+const std::string kHeader =
+    "\"talk.wav\",\r\n25.000000,\"Fps\",\r\n50,\"Frames\",\r\n3,\"Phonemes\",\r\n";
 
 }  // namespace
 
@@ -81,10 +81,13 @@ TEST_F(ProjectFileTest, ResultCodes) {
       {"good", kHeader + "2,\"KeyFrames\",\r\n1,0,\"Rest\",\r\n5,1,\"Open_AI\",\r\n", 0},
       {"no key lines", kHeader + "0,\"KeyFrames\",\r\n", 0},
       {"negative key count", kHeader + "-4,\"KeyFrames\",\r\n", 0},
-      {"lone LF", "\"talk.wav\",\n25,\"Fps\",\n50,\"Frames\",\n3,\"Phonemes\",\n1,\"KeyFrames\",\n7,2,\n", 0},
+      {"lone LF",
+       "\"talk.wav\",\n25,\"Fps\",\n50,\"Frames\",\n3,\"Phonemes\",\n1,\"KeyFrames\",\n7,2,\n", 0},
       {"two numbers, no name", kHeader + "1,\"KeyFrames\",\r\n7,2\r\n", 0},
       {"keys beyond the count ignored", kHeader + "1,\"KeyFrames\",\r\n7,2,\r\ngarbage\r\n", 0},
-      {"fewer phonemes than loaded", "\"talk.wav\",\r\n25,\"Fps\",\r\n50,\"Frames\",\r\n2,\"Phonemes\",\r\n0,\"KeyFrames\",\r\n", 0},
+      {"fewer phonemes than loaded",
+       "\"talk.wav\",\r\n25,\"Fps\",\r\n50,\"Frames\",\r\n2,\"Phonemes\",\r\n0,\"KeyFrames\",\r\n",
+       0},
       {"empty file", "", 3},
       {"no quote on line 1", "talk.wav\r\n25,\"Fps\",\r\n", 3},
       {"fps not a number", "\"talk.wav\",\r\nfast,\"Fps\",\r\n", 3},
@@ -93,7 +96,8 @@ TEST_F(ProjectFileTest, ResultCodes) {
       {"frames not a number", "\"talk.wav\",\r\n25,\"Fps\",\r\nmany\r\n", 3},
       {"frame count mismatch", "\"talk.wav\",\r\n25,\"Fps\",\r\n51,\"Frames\",\r\n", 6},
       {"phonemes not a number", "\"talk.wav\",\r\n25,\"Fps\",\r\n50,\"Frames\",\r\n?\r\n", 3},
-      {"too many phonemes", "\"talk.wav\",\r\n25,\"Fps\",\r\n50,\"Frames\",\r\n4,\"Phonemes\",\r\n", 7},
+      {"too many phonemes", "\"talk.wav\",\r\n25,\"Fps\",\r\n50,\"Frames\",\r\n4,\"Phonemes\",\r\n",
+       7},
       {"key count not a number", kHeader + "\"KeyFrames\"\r\n", 3},
       {"key line missing", kHeader + "2,\"KeyFrames\",\r\n1,0,\r\n", 4},
       {"key line with one number", kHeader + "1,\"KeyFrames\",\r\n1\r\n", 4},
@@ -114,8 +118,9 @@ TEST_F(ProjectFileTest, WaveNameRunsFromTheSecondCharacterToTheLastQuote) {
     std::string line;
     std::string name;
   };
-  for (const Case& c : {Case{"\"talk.wav\",", "talk.wav"}, Case{"\"a \"quoted\" name\",", "a \"quoted\" name"},
-                        Case{"\"talk.wav", "talk.wav"}, Case{"xtalk.wav\"", "talk.wav"}}) {
+  for (const Case& c :
+       {Case{"\"talk.wav\",", "talk.wav"}, Case{"\"a \"quoted\" name\",", "a \"quoted\" name"},
+        Case{"\"talk.wav", "talk.wav"}, Case{"xtalk.wav\"", "talk.wav"}}) {
     ProjectFileData staged;
     Read(c.line + "\r\n25,\"Fps\",\r\n", staged);
     EXPECT_EQ(loadedName, c.name) << c.line;
@@ -129,7 +134,10 @@ TEST_F(ProjectFileTest, WaveNameRunsFromTheSecondCharacterToTheLastQuote) {
 TEST_F(ProjectFileTest, FrameCountIsComparedAtTheFilesRate) {
   ProjectFileData staged;
   SheetState.fps = 25.0f;
-  EXPECT_EQ(Read("\"talk.wav\",\r\n30.000000,\"Fps\",\r\n60,\"Frames\",\r\n3,\"Phonemes\",\r\n0,\"KeyFrames\",\r\n", staged), 0);
+  EXPECT_EQ(Read("\"talk.wav\",\r\n30.000000,\"Fps\",\r\n60,\"Frames\",\r\n3,\"Phonemes\",\r\n0,"
+                 "\"KeyFrames\",\r\n",
+                 staged),
+            0);
   EXPECT_EQ(loadedFps, 30.0f);
   EXPECT_EQ(staged.fps, 30.0f);
   EXPECT_EQ(SheetState.fps, 25.0f) << "the reader only stages";
@@ -147,7 +155,8 @@ TEST_F(ProjectFileTest, NumbersAreReadWithBasePrefixes) {
 
 TEST_F(ProjectFileTest, FailedWriteReturnsOneAndLeavesTheOldFile) {
   Pdata track;
-  EXPECT_EQ(WriteProjectFile(dir / "no-such-folder/take.txt", "talk.wav", 25.0f, 50, track, table), 1);
+  EXPECT_EQ(WriteProjectFile(dir / "no-such-folder/take.txt", "talk.wav", 25.0f, 50, track, table),
+            1);
 
   std::filesystem::create_directory(dir / "occupied");
   WriteFile(dir / "occupied/keep", "x");
@@ -160,7 +169,8 @@ TEST_F(ProjectFileTest, FailedWriteReturnsOneAndLeavesTheOldFile) {
   if (geteuid() != 0) {
     std::filesystem::create_directory(dir / "locked");
     WriteFile(dir / "locked/take.txt", "old");
-    std::filesystem::permissions(dir / "locked", std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+    std::filesystem::permissions(
+        dir / "locked", std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
     EXPECT_EQ(WriteProjectFile(dir / "locked/take.txt", "talk.wav", 25.0f, 50, track, table), 1);
     EXPECT_EQ(ReadFile(dir / "locked/take.txt"), "old");
     std::filesystem::permissions(dir / "locked", std::filesystem::perms::owner_all);

@@ -36,9 +36,10 @@ TEST(SdlWaveOut, StepsOnAClosedDeviceFail) {
 
 TEST(SdlWaveOut, RefusesFormatsItCannotPlay) {
   SdlWaveOut out;
-  for (auto change : {+[](WaveFormat& f) { f.formatTag = 3; }, +[](WaveFormat& f) { f.bitsPerSample = 24; },
-                      +[](WaveFormat& f) { f.channels = 0; }, +[](WaveFormat& f) { f.samplesPerSec = 0; },
-                      +[](WaveFormat& f) { f.blockAlign = 3; }}) {
+  for (auto change :
+       {+[](WaveFormat& f) { f.formatTag = 3; }, +[](WaveFormat& f) { f.bitsPerSample = 24; },
+        +[](WaveFormat& f) { f.channels = 0; }, +[](WaveFormat& f) { f.samplesPerSec = 0; },
+        +[](WaveFormat& f) { f.blockAlign = 3; }}) {
     WaveFormat f = Mono16();
     change(f);
     EXPECT_EQ(out.Query(f), waveErrorBadFormat);

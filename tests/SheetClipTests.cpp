@@ -140,7 +140,8 @@ TEST_F(SheetClipTest, FailedProjectReadLeavesTheOpenProjectAsItWas) {
     EXPECT_EQ(sheet.track.KeyFrameAt(0), 3);
   }
   // The same project at 30 fps reads while the program is at 25.
-  WriteFile(dir / "thirty.txt", header + "60,\"Frames\",\r\n3,\"Phonemes\",\r\n1,\"KeyFrames\",\r\n7,2,\r\n");
+  WriteFile(dir / "thirty.txt",
+            header + "60,\"Frames\",\r\n3,\"Phonemes\",\r\n1,\"KeyFrames\",\r\n7,2,\r\n");
   ASSERT_EQ(sheet.ReadProjectFile(dir / "thirty.txt"), 0);
   EXPECT_EQ(SheetState.fps, 30.0f);
   EXPECT_EQ(SheetState.frameCount, 60);
@@ -168,5 +169,6 @@ TEST_F(SheetClipTest, SavedEditsWithoutScrollingAreInTheFile) {
   SheetState.cursorCell = 4;
   ASSERT_EQ(sheet.EditCursorPhoneme(2, editSet), 0);
   ASSERT_EQ(sheet.WriteProjectFile(dir / "p.txt"), 0);
-  EXPECT_NE(ReadFile(dir / "p.txt").find("1,\"KeyFrames\",\r\n4,2,\"Wide_E\",\r\n"), std::string::npos);
+  EXPECT_NE(ReadFile(dir / "p.txt").find("1,\"KeyFrames\",\r\n4,2,\"Wide_E\",\r\n"),
+            std::string::npos);
 }

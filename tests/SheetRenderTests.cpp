@@ -33,7 +33,8 @@ class SheetRenderTest : public ::testing::Test {
     spec.sampleRate = 2700;
     spec.samples = Pcm16(static_cast<std::uint32_t>(frames) * 270);
     for (int k = 0; k < frames; ++k) {
-      for (int j = 0; j < 270; ++j) PutSample16(spec.samples, static_cast<std::uint32_t>(270 * k + j), value(k));
+      for (int j = 0; j < 270; ++j)
+        PutSample16(spec.samples, static_cast<std::uint32_t>(270 * k + j), value(k));
     }
     WriteFile(dir / "w.wav", WavBytes(spec));
     ASSERT_EQ(sheet.LoadWave(dir / "w.wav"), 0);
@@ -54,8 +55,10 @@ class SheetRenderTest : public ::testing::Test {
                     const std::string& text, std::uint32_t colour) {
     vCanvasPane reference;
     reference.SetFont(vFont(vFontFamily::FixedSystem, 10));
-    reference.SetPen(vPen({static_cast<std::uint8_t>(colour >> 16), static_cast<std::uint8_t>(colour >> 8),
-                           static_cast<std::uint8_t>(colour)}, 1));
+    reference.SetPen(
+        vPen({static_cast<std::uint8_t>(colour >> 16), static_cast<std::uint8_t>(colour >> 8),
+              static_cast<std::uint8_t>(colour)},
+             1));
     reference.DrawText(centre - reference.TextWidth(text) / 2, baseline, text);
     for (int y = top; y <= bottom; ++y) {
       for (int x = left; x <= right; ++x) {
@@ -197,7 +200,8 @@ TEST_F(SheetRenderTest, AClickShowsInTheCellOfItsFrameEarlyAndLate) {
   WavSpec spec;
   spec.samples = Pcm16(44100 * 41);  // 1025 frames
   for (int frame : {10, 1000}) {
-    for (int s = 0; s < 40; ++s) PutSample16(spec.samples, static_cast<std::uint32_t>(1764 * frame + 800 + s), 30000);
+    for (int s = 0; s < 40; ++s)
+      PutSample16(spec.samples, static_cast<std::uint32_t>(1764 * frame + 800 + s), 30000);
   }
   WriteFile(dir / "clicks.wav", WavBytes(spec));
   ASSERT_EQ(sheet.LoadWave(dir / "clicks.wav"), 0);
@@ -232,9 +236,12 @@ TEST_F(SheetRenderTest, PreviewDrawsTheOutlineAndBlends) {
   const ShapePoint* open = sheet.phonemeTable[1].outline;
   // The middle of the lower lip, from point 4 to point 5.
   const auto lip = [](const ShapePoint* p) {
-    return std::pair{static_cast<int>((p[4].x + p[5].x) / 2), static_cast<int>((p[4].y + p[5].y) / 2)};
+    return std::pair{static_cast<int>((p[4].x + p[5].x) / 2),
+                     static_cast<int>((p[4].y + p[5].y) / 2)};
   };
-  const auto red = [this](std::pair<int, int> at) { return sheet.PixelAt(at.first, at.second) == kRed; };
+  const auto red = [this](std::pair<int, int> at) {
+    return sheet.PixelAt(at.first, at.second) == kRed;
+  };
   sheet.currentPhoneme = 1;
   sheet.DrawMouthShape();
   EXPECT_TRUE(red(lip(open)));

@@ -112,7 +112,7 @@ TEST_F(SheetViewTest, CentreOnFrame) {
 
 TEST_F(SheetViewTest, UpAndDownCycleThroughThePhonemesAndNone) {
   const std::vector<std::pair<vKey, int>> steps = {
-      {vk_Up, 0}, {vk_Up, 1}, {vk_Up, 2}, {vk_Up, kNone}, {vk_Up, 0},
+      {vk_Up, 0},       {vk_Up, 1},   {vk_Up, 2},   {vk_Up, kNone},    {vk_Up, 0},
       {vk_Down, kNone}, {vk_Down, 2}, {vk_Down, 1}, {vk_Delete, kNone}};
   for (const auto& [key, want] : steps) {
     window->HandleKey(key, 0);

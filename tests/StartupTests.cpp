@@ -41,8 +41,8 @@ TEST_F(StartupTest, MenusHoldTheirItemsInOrder) {
   EXPECT_EQ(menus[1].label, "&Help ");
   EXPECT_EQ(menus[1].id, 117);
   const std::vector<std::pair<std::string, ItemVal>> file = {
-      {"&New", 32100}, {"&Open...", 32101}, {"&Save", 32103},
-      {"Save &as...", 32104}, {"-", 32090}, {"E&xit", 32108}};
+      {"&New", 32100},        {"&Open...", 32101}, {"&Save", 32103},
+      {"Save &as...", 32104}, {"-", 32090},        {"E&xit", 32108}};
   ASSERT_EQ(menus[0].items.size(), file.size());
   for (std::size_t i = 0; i < file.size(); ++i) {
     EXPECT_EQ(menus[0].items[i].label, file[i].first);
@@ -111,7 +111,8 @@ TEST_F(StartupTest, ToggleClickFlipsItselfThenSendsItsNewState) {
 }
 
 TEST_F(StartupTest, MissingOrBadPhonemeFileGivesTheNoticeAndAUsableWindow) {
-  for (const std::string& text : {std::string(), std::string("2\nr rest Rest <0,0>,<0,0>,<0,0>,<0,0>,<0,0>\n")}) {
+  for (const std::string& text :
+       {std::string(), std::string("2\nr rest Rest <0,0>,<0,0>,<0,0>,<0,0>,<0,0>\n")}) {
     if (!text.empty()) UsePhonemes(text);
     seam.Clear();
     bool shownUnderTheNotice = false;

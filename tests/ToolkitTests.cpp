@@ -3,12 +3,12 @@
 #include <QApplication>
 #include <QKeyEvent>
 
+#include "scriptedSeam.h"
 #include "testFiles.h"
 #include "vApp.h"
 #include "vCmdWindow.h"
 #include "vDialogs.h"
 #include "vQt.h"
-#include "scriptedSeam.h"
 #include "vTimer.h"
 
 namespace {
@@ -25,9 +25,9 @@ class KeyWindow : public vCmdWindow {
 TEST(Toolkit, KeysArriveWithTheProgramsCodes) {
   KeyWindow w;
   const std::vector<std::pair<int, QString>> presses = {
-      {Qt::Key_Left, ""}, {Qt::Key_Up, ""}, {Qt::Key_Right, ""}, {Qt::Key_Down, ""},
-      {Qt::Key_Delete, ""}, {Qt::Key_A, "a"}, {Qt::Key_A, "A"}, {Qt::Key_1, "1"},
-      {Qt::Key_Shift, ""}, {Qt::Key_F1, ""}};
+      {Qt::Key_Left, ""},   {Qt::Key_Up, ""}, {Qt::Key_Right, ""}, {Qt::Key_Down, ""},
+      {Qt::Key_Delete, ""}, {Qt::Key_A, "a"}, {Qt::Key_A, "A"},    {Qt::Key_1, "1"},
+      {Qt::Key_Shift, ""},  {Qt::Key_F1, ""}};
   for (const auto& [key, text] : presses) {
     QKeyEvent event(QEvent::KeyPress, key, Qt::NoModifier, text);
     QApplication::sendEvent(w.impl().window, &event);

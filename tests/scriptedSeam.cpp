@@ -16,7 +16,8 @@ int ScriptedSeam::YesNoCancel(vCmdWindow*, const std::string& title, const std::
 bool ScriptedSeam::ChooseFile(vCmdWindow*, vChooserKind kind, const std::string& title,
                               std::string& path, const std::vector<std::string>& patterns,
                               int patternIndex) {
-  shown.push_back({kind == vChooserKind::Open ? "open" : "save", title, path, patternIndex, patterns});
+  shown.push_back(
+      {kind == vChooserKind::Open ? "open" : "save", title, path, patternIndex, patterns});
   if (files.empty()) return false;
   const std::optional<std::string> answer = files.front();
   files.pop_front();

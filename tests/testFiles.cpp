@@ -40,12 +40,15 @@ void Put16(std::string& s, std::uint16_t v) {
   s.push_back(static_cast<char>(v >> 8));
 }
 
-void PutId(std::string& s, const std::string& id) { s += (id + std::string(4, '\0')).substr(0, 4); }
+void PutId(std::string& s, const std::string& id) {
+  s += (id + std::string(4, '\0')).substr(0, 4);
+}
 
 }  // namespace
 
 std::string WavBytes(const WavSpec& spec) {
-  const std::uint32_t dataSize = spec.dataSize.value_or(static_cast<std::uint32_t>(spec.samples.size()));
+  const std::uint32_t dataSize =
+      spec.dataSize.value_or(static_cast<std::uint32_t>(spec.samples.size()));
   const std::uint16_t align =
       spec.blockAlign.value_or(static_cast<std::uint16_t>(spec.channels * spec.bitsPerSample / 8));
   std::string s;

@@ -34,11 +34,11 @@ struct WavSpec {
   std::uint16_t channels = 1;
   std::uint32_t sampleRate = 44100;
   std::uint16_t bitsPerSample = 16;
-  std::optional<std::uint16_t> blockAlign;   // default channels * bits / 8
-  std::optional<std::uint32_t> riffSize;     // default dataSize + 36
-  std::optional<std::uint32_t> dataSize;     // default samples.size()
+  std::optional<std::uint16_t> blockAlign;  // default channels * bits / 8
+  std::optional<std::uint32_t> riffSize;    // default dataSize + 36
+  std::optional<std::uint32_t> dataSize;    // default samples.size()
   std::vector<std::uint8_t> samples;
-  std::string trailing;                      // bytes after the data chunk
+  std::string trailing;  // bytes after the data chunk
 };
 
 std::string WavBytes(const WavSpec& spec);

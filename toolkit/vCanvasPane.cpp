@@ -1,12 +1,12 @@
 #include "vCanvasPane.h"
 
 #include <QFontDatabase>
-#include <cstdlib>
 #include <QFontMetrics>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QResizeEvent>
+#include <cstdlib>
 
 #include "vQt.h"
 
@@ -15,14 +15,20 @@ namespace {
 constexpr int kInitialWidth = 695;
 constexpr int kInitialHeight = 210;
 
-QColor ToQColor(vColor c) { return QColor(c.r, c.g, c.b); }
+QColor ToQColor(vColor c) {
+  return QColor(c.r, c.g, c.b);
+}
 
 int ButtonNumber(Qt::MouseButton b) {
   switch (b) {
-    case Qt::LeftButton: return 1;
-    case Qt::MiddleButton: return 2;
-    case Qt::RightButton: return 3;
-    default: return 0;
+    case Qt::LeftButton:
+      return 1;
+    case Qt::MiddleButton:
+      return 2;
+    case Qt::RightButton:
+      return 3;
+    default:
+      return 0;
   }
 }
 
@@ -55,19 +61,27 @@ class vQtCanvasWidget : public QWidget {
     p.fillRect(event->rect(), Qt::white);
     p.drawImage(event->rect().topLeft(), *image, event->rect());
   }
-  void resizeEvent(QResizeEvent* event) override { grow(event->size().width(), event->size().height()); }
+  void resizeEvent(QResizeEvent* event) override {
+    grow(event->size().width(), event->size().height());
+  }
   void mousePressEvent(QMouseEvent* e) override {
-    pane.MouseDown(e->position().toPoint().x(), e->position().toPoint().y(), ButtonNumber(e->button()));
+    pane.MouseDown(e->position().toPoint().x(), e->position().toPoint().y(),
+                   ButtonNumber(e->button()));
   }
   void mouseReleaseEvent(QMouseEvent* e) override {
-    pane.MouseUp(e->position().toPoint().x(), e->position().toPoint().y(), ButtonNumber(e->button()));
+    pane.MouseUp(e->position().toPoint().x(), e->position().toPoint().y(),
+                 ButtonNumber(e->button()));
   }
   void mouseMoveEvent(QMouseEvent* e) override {
     int button = 0;
-    if (e->buttons() & Qt::LeftButton) button = 1;
-    else if (e->buttons() & Qt::MiddleButton) button = 2;
-    else if (e->buttons() & Qt::RightButton) button = 3;
-    if (button != 0) pane.MouseMove(e->position().toPoint().x(), e->position().toPoint().y(), button);
+    if (e->buttons() & Qt::LeftButton)
+      button = 1;
+    else if (e->buttons() & Qt::MiddleButton)
+      button = 2;
+    else if (e->buttons() & Qt::RightButton)
+      button = 3;
+    if (button != 0)
+      pane.MouseMove(e->position().toPoint().x(), e->position().toPoint().y(), button);
   }
 
  private:
@@ -100,7 +114,9 @@ struct vCanvasPane::Impl {
   }
 };
 
-vCanvasPane::vCanvasPane() : impl(std::make_unique<Impl>()) { impl->image.fill(Qt::white); }
+vCanvasPane::vCanvasPane() : impl(std::make_unique<Impl>()) {
+  impl->image.fill(Qt::white);
+}
 
 vCanvasPane::~vCanvasPane() {
   impl->Flush();
@@ -108,14 +124,18 @@ vCanvasPane::~vCanvasPane() {
 }
 
 void vCanvasPane::SetPen(const vPen& pen) {
-  impl->pen = QPen(ToQColor(pen.GetColor()), pen.GetWidth(), Qt::SolidLine, Qt::FlatCap,
-                   Qt::MiterJoin);
+  impl->pen =
+      QPen(ToQColor(pen.GetColor()), pen.GetWidth(), Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin);
 }
 
 void vCanvasPane::SetBrush(const vBrush& brush) {
   switch (brush.GetStyle()) {
-    case vFillStyle::Solid: impl->brush = QBrush(ToQColor(brush.GetColor())); break;
-    case vFillStyle::Hollow: impl->brush = QBrush(Qt::NoBrush); break;
+    case vFillStyle::Solid:
+      impl->brush = QBrush(ToQColor(brush.GetColor()));
+      break;
+    case vFillStyle::Hollow:
+      impl->brush = QBrush(Qt::NoBrush);
+      break;
     case vFillStyle::CrossHatch: {
       // Own 8x8 tile: lines in the brush colour, white (not transparent) gaps.
       QImage tile(8, 8, QImage::Format_RGB32);
@@ -131,7 +151,9 @@ void vCanvasPane::SetBrush(const vBrush& brush) {
   }
 }
 
-void vCanvasPane::SetFont(const vFont& font) { impl->font = MakeFont(font); }
+void vCanvasPane::SetFont(const vFont& font) {
+  impl->font = MakeFont(font);
+}
 
 void vCanvasPane::SetScale(int mult, int div) {
   if (mult <= 0 || div <= 0) return;
@@ -235,8 +257,12 @@ void vCanvasPane::MouseDown(int, int, int) {}
 void vCanvasPane::MouseUp(int, int, int) {}
 void vCanvasPane::MouseMove(int, int, int) {}
 
-int vCanvasPane::GetWidth() const { return impl->image.width(); }
-int vCanvasPane::GetHeight() const { return impl->image.height(); }
+int vCanvasPane::GetWidth() const {
+  return impl->image.width();
+}
+int vCanvasPane::GetHeight() const {
+  return impl->image.height();
+}
 
 std::uint32_t vCanvasPane::PixelAt(int x, int y) const {
   impl->Flush();

@@ -33,12 +33,18 @@ void vQtMainWindow::closeEvent(QCloseEvent* event) {
 
 vKey vMapKey(int qtKey, const QString& text) {
   switch (qtKey) {
-    case Qt::Key_Left: return vk_Left;
-    case Qt::Key_Up: return vk_Up;
-    case Qt::Key_Right: return vk_Right;
-    case Qt::Key_Down: return vk_Down;
-    case Qt::Key_Delete: return vk_Delete;
-    default: break;
+    case Qt::Key_Left:
+      return vk_Left;
+    case Qt::Key_Up:
+      return vk_Up;
+    case Qt::Key_Right:
+      return vk_Right;
+    case Qt::Key_Down:
+      return vk_Down;
+    case Qt::Key_Delete:
+      return vk_Delete;
+    default:
+      break;
   }
   if (text.size() == 1 && text.at(0).unicode() >= 32 && text.at(0).unicode() < 256 &&
       text.at(0).unicode() != 127) {
@@ -107,7 +113,9 @@ void vCmdWindow::SetTitle(const std::string& caption) {
   d->window->setWindowTitle(ToQ(caption));
 }
 
-std::string vCmdWindow::GetTitle() const { return d->caption; }
+std::string vCmdWindow::GetTitle() const {
+  return d->caption;
+}
 
 int vCmdWindow::GetValue(ItemVal id) const {
   const Impl::Control* c = d->Find(id);
@@ -134,9 +142,13 @@ std::vector<ItemVal> vCmdWindow::ControlIds() const {
   return ids;
 }
 
-std::vector<vMenuEntry> vCmdWindow::MenuEntries() const { return d->menus; }
+std::vector<vMenuEntry> vCmdWindow::MenuEntries() const {
+  return d->menus;
+}
 
-bool vCmdWindow::IsShown() const { return d->window->isVisible(); }
+bool vCmdWindow::IsShown() const {
+  return d->window->isVisible();
+}
 
 void vCmdWindow::ClickControl(ItemVal id) {
   Impl::Control* c = d->Find(id);
@@ -148,7 +160,9 @@ void vCmdWindow::ChooseMenuItem(ItemVal id) {
   if (it != d->actions.end() && it->second) it->second->trigger();
 }
 
-void vCmdWindow::RequestClose() { d->window->close(); }
+void vCmdWindow::RequestClose() {
+  d->window->close();
+}
 
 void vCmdWindow::ShowWindow() {
   // The given size is the drawing area's (its size hint); the bars come on top of it.

@@ -8,7 +8,9 @@
 vNoticeDialog::vNoticeDialog(vCmdWindow* owner, std::string title)
     : owner(owner), title(std::move(title)) {}
 
-void vNoticeDialog::Notice(const std::string& text) { vSeam().Notice(owner, title, text); }
+void vNoticeDialog::Notice(const std::string& text) {
+  vSeam().Notice(owner, title, text);
+}
 
 vYNReplyDialog::vYNReplyDialog(vCmdWindow* owner, std::string title)
     : owner(owner), title(std::move(title)) {}

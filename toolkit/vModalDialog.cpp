@@ -21,7 +21,9 @@ class vQtDialog : public QDialog {
   vModalDialog& model;
 };
 
-bool IsTextControl(CmdType t) { return t == C_TextIn || t == C_Label || t == C_Text || t == C_Blank; }
+bool IsTextControl(CmdType t) {
+  return t == C_TextIn || t == C_Label || t == C_Text || t == C_Blank;
+}
 
 }  // namespace
 
@@ -34,9 +36,13 @@ struct vModalDialog::Impl {
 vModalDialog::vModalDialog(vCmdWindow* owner, const std::string& title)
     : owner(owner), title(title), d(std::make_unique<Impl>()) {}
 
-vModalDialog::~vModalDialog() { delete d->dialog.data(); }
+vModalDialog::~vModalDialog() {
+  delete d->dialog.data();
+}
 
-vModalDialog::Impl& vModalDialog::impl() { return *d; }
+vModalDialog::Impl& vModalDialog::impl() {
+  return *d;
+}
 
 void vModalDialog::AddDialogCmds(const CommandObject* rows) {
   for (const CommandObject* row = rows; row != nullptr && row->cmdType != C_EndOfList; ++row) {
@@ -139,23 +145,25 @@ ItemVal vRunQtDialog(vModalDialog& model) {
     std::map<ItemVal, std::pair<int, int>> cells;
     for (const CommandObject& row : model.Table()) {
       const int r = row.cBelow != 0 && cells.count(row.cBelow) ? cells[row.cBelow].first + 1 : 0;
-      const int c = row.cRightOf != 0 && cells.count(row.cRightOf) ? cells[row.cRightOf].second + 1 : 0;
+      const int c =
+          row.cRightOf != 0 && cells.count(row.cRightOf) ? cells[row.cRightOf].second + 1 : 0;
       cells[row.cmdId] = {r, c};
       QWidget* w = nullptr;
       const ItemVal id = row.cmdId;
       if (row.cmdType == C_TextIn) {
         auto* edit = new QLineEdit();
-        edit->setMinimumWidth(edit->fontMetrics().horizontalAdvance(QLatin1Char('0')) * (row.size + 2));
-        QObject::connect(edit, &QLineEdit::textEdited, edit, [&model, id](const QString& t) {
-          model.TypeText(id, FromQ(t));
-        });
+        edit->setMinimumWidth(edit->fontMetrics().horizontalAdvance(QLatin1Char('0')) *
+                              (row.size + 2));
+        QObject::connect(edit, &QLineEdit::textEdited, edit,
+                         [&model, id](const QString& t) { model.TypeText(id, FromQ(t)); });
         d.fields[id] = edit;
         w = edit;
       } else if (row.cmdType == C_Button) {
         auto* button = new QPushButton(ToQ(row.title));
         button->setAutoDefault(false);
         button->setDefault((row.attrs & CA_DefaultButton) != 0);
-        QObject::connect(button, &QPushButton::clicked, button, [&model, id] { model.PressButton(id); });
+        QObject::connect(button, &QPushButton::clicked, button,
+                         [&model, id] { model.PressButton(id); });
         w = button;
       } else {
         auto* label = new QLabel(ToQ(row.title));

@@ -15,7 +15,9 @@ ItemVal vRunQtDialog(vModalDialog& model);
 
 namespace {
 
-QWidget* Parent(vCmdWindow* owner) { return owner != nullptr ? owner->impl().window : nullptr; }
+QWidget* Parent(vCmdWindow* owner) {
+  return owner != nullptr ? owner->impl().window : nullptr;
+}
 
 QString FilterList(const std::vector<std::string>& patterns) {
   QStringList list;
@@ -44,19 +46,17 @@ class QtSeam : public vModalSeam {
     return -1;
   }
 
-  bool ChooseFile(vCmdWindow* owner, vChooserKind kind, const std::string& title,
-                  std::string& path, const std::vector<std::string>& patterns,
-                  int patternIndex) override {
+  bool ChooseFile(vCmdWindow* owner, vChooserKind kind, const std::string& title, std::string& path,
+                  const std::vector<std::string>& patterns, int patternIndex) override {
     QString selected;
     if (patternIndex >= 0 && static_cast<std::size_t>(patternIndex) < patterns.size()) {
       selected = ToQ(patterns[static_cast<std::size_t>(patternIndex)]);
     }
-    const QString chosen =
-        kind == vChooserKind::Open
-            ? QFileDialog::getOpenFileName(Parent(owner), ToQ(title), ToQ(path),
-                                           FilterList(patterns), &selected)
-            : QFileDialog::getSaveFileName(Parent(owner), ToQ(title), ToQ(path),
-                                           FilterList(patterns), &selected);
+    const QString chosen = kind == vChooserKind::Open
+                               ? QFileDialog::getOpenFileName(Parent(owner), ToQ(title), ToQ(path),
+                                                              FilterList(patterns), &selected)
+                               : QFileDialog::getSaveFileName(Parent(owner), ToQ(title), ToQ(path),
+                                                              FilterList(patterns), &selected);
     if (chosen.isEmpty()) return false;
     path = FromQ(chosen);
     return true;
@@ -77,7 +77,8 @@ class QtSeam : public vModalSeam {
     if (file.open(QIODevice::ReadOnly)) {
       browser->setHtml(QString::fromUtf8(file.readAll()));
     } else {
-      browser->setPlainText(QStringLiteral("The help file %1 cannot be opened.").arg(ToQ(helpFile)));
+      browser->setPlainText(
+          QStringLiteral("The help file %1 cannot be opened.").arg(ToQ(helpFile)));
     }
     viewer->show();
     viewer->raise();
@@ -99,4 +100,6 @@ vModalSeam& vSeam() {
   return installed != nullptr ? *installed : qtSeam;
 }
 
-void vInstallSeam(vModalSeam* seam) { installed = seam; }
+void vInstallSeam(vModalSeam* seam) {
+  installed = seam;
+}

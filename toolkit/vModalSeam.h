@@ -17,8 +17,7 @@ class vModalSeam {
   virtual ~vModalSeam() = default;
   virtual void Notice(vCmdWindow* owner, const std::string& title, const std::string& text) = 0;
   // 1 Yes, 0 No, -1 Cancel or closed.
-  virtual int YesNoCancel(vCmdWindow* owner, const std::string& title,
-                          const std::string& text) = 0;
+  virtual int YesNoCancel(vCmdWindow* owner, const std::string& title, const std::string& text) = 0;
   // true with the chosen path in `path`; false when cancelled.
   virtual bool ChooseFile(vCmdWindow* owner, vChooserKind kind, const std::string& title,
                           std::string& path, const std::vector<std::string>& patterns,

@@ -16,8 +16,12 @@
 
 #include "vCmdWindow.h"
 
-inline QString ToQ(const std::string& s) { return QString::fromStdString(s); }
-inline std::string FromQ(const QString& s) { return s.toStdString(); }
+inline QString ToQ(const std::string& s) {
+  return QString::fromStdString(s);
+}
+inline std::string FromQ(const QString& s) {
+  return s.toStdString();
+}
 
 class vQtMainWindow : public QMainWindow {
  public:

@@ -12,7 +12,9 @@ vTimer::vTimer() : impl(std::make_unique<Impl>()) {
   QObject::connect(&impl->timer, &QTimer::timeout, [this] { TimerTick(); });
 }
 
-vTimer::~vTimer() { impl->timer.stop(); }
+vTimer::~vTimer() {
+  impl->timer.stop();
+}
 
 int vTimer::TimerSet(long milliseconds) {
   if (QCoreApplication::instance() == nullptr || milliseconds < 0) return 1;
@@ -20,6 +22,10 @@ int vTimer::TimerSet(long milliseconds) {
   return impl->timer.isActive() ? 0 : 1;
 }
 
-void vTimer::TimerStop() { impl->timer.stop(); }
+void vTimer::TimerStop() {
+  impl->timer.stop();
+}
 
-bool vTimer::IsRunning() const { return impl->timer.isActive(); }
+bool vTimer::IsRunning() const {
+  return impl->timer.isActive();
+}

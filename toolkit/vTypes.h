@@ -5,12 +5,12 @@
 // Control kinds of the command tables (menus, command bar, status bar, dialogs).
 enum CmdType {
   C_EndOfList = 0,
-  C_Blank,          // a label that only takes up room
-  C_Label,          // a text label
-  C_Text,           // read-only text without a frame
-  C_TextIn,         // a text field
-  C_Button,         // a push button
-  C_ToggleButton,   // a button that keeps a pressed or released state
+  C_Blank,         // a label that only takes up room
+  C_Label,         // a text label
+  C_Text,          // read-only text without a frame
+  C_TextIn,        // a text field
+  C_Button,        // a push button
+  C_ToggleButton,  // a button that keeps a pressed or released state
 };
 
 using ItemVal = int;
@@ -34,14 +34,14 @@ constexpr ItemVal M_TextInChange = 32158;
 struct CommandObject {
   CmdType cmdType;
   ItemVal cmdId;
-  ItemVal retVal;      // initial value: a toggle's state
-  const char* title;   // face, label text or the field's initial text
+  ItemVal retVal;     // initial value: a toggle's state
+  const char* title;  // face, label text or the field's initial text
   unsigned attrs;
-  ItemVal sensitive;   // isSens or notSens
-  ItemVal cRightOf;    // placement in a dialog: right of this id (0: none)
-  ItemVal cBelow;      // placement in a dialog: below this id (0: none)
-  int size;            // width of a text field in characters
-  const char* tip;     // tooltip, or nullptr
+  ItemVal sensitive;  // isSens or notSens
+  ItemVal cRightOf;   // placement in a dialog: right of this id (0: none)
+  ItemVal cBelow;     // placement in a dialog: below this id (0: none)
+  int size;           // width of a text field in characters
+  const char* tip;    // tooltip, or nullptr
 };
 
 // One entry of a menu bar table; a top-level entry has its items in `subMenu`.

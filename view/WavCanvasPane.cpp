@@ -70,11 +70,20 @@ int WavCanvasPane::EditCursorPhoneme(int value, int kind) {
   if (SyncWindow() != 0) return 1;
   const int n = SheetState.phonemeCount;
   switch (kind) {
-    case editSet: currentPhoneme = value; break;
-    case editNext: currentPhoneme = currentPhoneme + 1 > n ? 0 : currentPhoneme + 1; break;
-    case editPrevious: currentPhoneme = currentPhoneme - 1 < 0 ? n : currentPhoneme - 1; break;
-    case editClear: currentPhoneme = n; break;
-    default: break;
+    case editSet:
+      currentPhoneme = value;
+      break;
+    case editNext:
+      currentPhoneme = currentPhoneme + 1 > n ? 0 : currentPhoneme + 1;
+      break;
+    case editPrevious:
+      currentPhoneme = currentPhoneme - 1 < 0 ? n : currentPhoneme - 1;
+      break;
+    case editClear:
+      currentPhoneme = n;
+      break;
+    default:
+      break;
   }
   auto& cell = track.window[static_cast<std::size_t>(SheetState.cursorCell)];
   if (kind == editFetch) {
@@ -85,7 +94,9 @@ int WavCanvasPane::EditCursorPhoneme(int value, int kind) {
   return 0;
 }
 
-int WavCanvasPane::CommitWindow(int frame) { return track.StoreWindow(frame) != 0 ? 1 : 0; }
+int WavCanvasPane::CommitWindow(int frame) {
+  return track.StoreWindow(frame) != 0 ? 1 : 0;
+}
 
 int WavCanvasPane::ClearTrack() {
   if (track.Clear() == 2) return 1;

@@ -81,7 +81,9 @@ class WavCanvasPane : public vCanvasPane {
   int WriteProjectFile(const std::string& path);
   int ReadProjectFile(const std::string& path);
 
-  bool IsPhoneme(int p) const { return p >= 0 && static_cast<std::size_t>(p) < phonemeTable.size(); }
+  bool IsPhoneme(int p) const {
+    return p >= 0 && static_cast<std::size_t>(p) < phonemeTable.size();
+  }
 
   Pelkowaves clip;
   Pdata track;

@@ -177,8 +177,8 @@ void WavCanvasPane::DrawBlendedMouth(int frame, int startFrame, int endFrame, in
   if (!IsPhoneme(from) || !IsPhoneme(to)) return;
   ShapePoint points[6];
   if (!BlendOutline(phonemeTable[static_cast<std::size_t>(from)].outline,
-                    phonemeTable[static_cast<std::size_t>(to)].outline, frame, startFrame,
-                    endFrame, points)) {
+                    phonemeTable[static_cast<std::size_t>(to)].outline, frame, startFrame, endFrame,
+                    points)) {
     return;
   }
   DrawOutline(points);

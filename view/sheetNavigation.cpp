@@ -6,7 +6,9 @@
 
 namespace {
 
-int LastFirstFrame() { return std::max(0, SheetState.frameCount - 9); }
+int LastFirstFrame() {
+  return std::max(0, SheetState.frameCount - 9);
+}
 
 }  // namespace
 
@@ -39,7 +41,9 @@ bool PageForward() {
   return true;
 }
 
-void GotoStart() { SheetState.firstFrame = 0; }
+void GotoStart() {
+  SheetState.firstFrame = 0;
+}
 
 bool GotoEnd() {
   if (SheetState.frameCount <= 9) return false;
