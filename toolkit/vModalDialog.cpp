@@ -143,11 +143,14 @@ ItemVal vRunQtDialog(vModalDialog& model) {
     d.dialog->setWindowTitle(ToQ(model.Title()));
     auto* grid = new QGridLayout(d.dialog);
     std::map<ItemVal, std::pair<int, int>> cells;
+    std::map<std::pair<int, int>, QWidget*> placed;
     for (const CommandObject& row : model.Table()) {
       const int r = row.cBelow != 0 && cells.count(row.cBelow) ? cells[row.cBelow].first + 1 : 0;
       const int c =
           row.cRightOf != 0 && cells.count(row.cRightOf) ? cells[row.cRightOf].second + 1 : 0;
       cells[row.cmdId] = {r, c};
+      // A blank label only takes up room: where the cell is taken it is not needed.
+      if (row.cmdType == C_Blank && placed.count({r, c})) continue;
       QWidget* w = nullptr;
       const ItemVal id = row.cmdId;
       if (row.cmdType == C_TextIn) {
@@ -171,7 +174,17 @@ ItemVal vRunQtDialog(vModalDialog& model) {
         w = label;
       }
       w->setEnabled(row.sensitive != notSens);
-      grid->addWidget(w, r, c);
+      placed[{r, c}] = w;
+    }
+    // A row with one control (the wave label) spans the dialog.
+    std::map<int, int> perRow;
+    for (const auto& [cell, w] : placed) ++perRow[cell.first];
+    for (const auto& [cell, w] : placed) {
+      if (perRow[cell.first] == 1) {
+        grid->addWidget(w, cell.first, 0, 1, -1);
+      } else {
+        grid->addWidget(w, cell.first, cell.second);
+      }
     }
   }
   for (const CommandObject& row : model.Table()) {
