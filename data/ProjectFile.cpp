@@ -44,6 +44,11 @@ int ReadProjectFile(const std::string& path, int loadedPhonemeCount, const WaveL
                     ProjectFileData& staged) {
   std::ifstream in(path, std::ios::binary);
   if (!in) return 1;
+  return ReadProjectStream(in, loadedPhonemeCount, loadWave, staged);
+}
+
+int ReadProjectStream(std::istream& in, int loadedPhonemeCount, const WaveLoader& loadWave,
+                      ProjectFileData& staged) {
   std::string line;
 
   if (!ReadTextLine(in, line)) return 3;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <istream>
 #include <string>
 #include <vector>
 
@@ -31,3 +32,6 @@ using WaveLoader = std::function<int(const std::string& waveFileName, float fps,
 // phonemes, 8 wave cannot be loaded. `staged.waveFileName` is set from code 8 on.
 int ReadProjectFile(const std::string& path, int loadedPhonemeCount, const WaveLoader& loadWave,
                     ProjectFileData& staged);
+// The same from an open stream (codes 3 to 8, or 0).
+int ReadProjectStream(std::istream& in, int loadedPhonemeCount, const WaveLoader& loadWave,
+                      ProjectFileData& staged);

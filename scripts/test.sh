@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Installs what is missing, then builds and runs every test headless: once as a normal build
-# and once with AddressSanitizer and UndefinedBehaviorSanitizer.
+# Installs what is missing, then builds and runs every test headless: once as a normal build,
+# once with AddressSanitizer and UndefinedBehaviorSanitizer, and the parsers' fuzz targets.
 set -euo pipefail
 top="$(cd "$(dirname "$0")/.." && pwd)"
 bash "$top/scripts/install-deps.sh"
@@ -18,3 +18,9 @@ export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1"
 export LSAN_OPTIONS="suppressions=$top/tests/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
 ctest --test-dir "$top/build/asan" -j"$jobs" --output-on-failure
+
+# The parsers under libFuzzer (clang), each for a bounded number of inputs.
+cmake -S "$top" -B "$top/build/fuzz" -DPELKO_FUZZ=ON -DCMAKE_C_COMPILER=clang \
+  -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build "$top/build/fuzz" -j"$jobs"
+ctest --test-dir "$top/build/fuzz" -j"$jobs" --output-on-failure
