@@ -118,6 +118,17 @@ void vModalDialog::TypeText(ItemVal id, const std::string& text) {
   }
 }
 
+void vModalDialog::FieldEdited(ItemVal id, const std::string& text) {
+  for (std::size_t i = 0; i < table.size(); ++i) {
+    if (table[i].cmdId == id && table[i].cmdType == C_TextIn) {
+      // The field already shows the text: setting it again would move the user's cursor.
+      texts[i] = text;
+      HandleDialogCommand(id, M_TextInChange, C_TextIn);
+      return;
+    }
+  }
+}
+
 void vModalDialog::PressButton(ItemVal id) {
   for (const CommandObject& row : table) {
     if (row.cmdId == id && row.cmdType == C_Button) {
@@ -158,7 +169,7 @@ ItemVal vRunQtDialog(vModalDialog& model) {
         edit->setMinimumWidth(edit->fontMetrics().horizontalAdvance(QLatin1Char('0')) *
                               (row.size + 2));
         QObject::connect(edit, &QLineEdit::textEdited, edit,
-                         [&model, id](const QString& t) { model.TypeText(id, FromQ(t)); });
+                         [&model, id](const QString& t) { model.FieldEdited(id, FromQ(t)); });
         d.fields[id] = edit;
         w = edit;
       } else if (row.cmdType == C_Button) {

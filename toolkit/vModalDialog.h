@@ -36,6 +36,8 @@ class vModalDialog {
   // What a user does: type a field's whole text, press a button (Escape and the close box
   // press Cancel, Enter the default button).
   void TypeText(ItemVal id, const std::string& text);
+  // The field's widget now shows `text` (the user typed it).
+  void FieldEdited(ItemVal id, const std::string& text);
   void PressButton(ItemVal id);
 
   const std::string& Title() const { return title; }

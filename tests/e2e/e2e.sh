@@ -65,7 +65,7 @@ le16() { printf "\\x$(printf %02x $(($1 & 255)))\\x$(printf %02x $((($1 >> 8) & 
 
 cd "$work"
 cp "$share/Phonem.txt" .
-# Two seconds of 16-bit mono noise at 44100 Hz: 50 frames at 25 fps.
+# Two seconds of 16-bit mono noise at 44100 Hz: 48 frames at 24 fps.
 {
   printf RIFF; le32 176436; printf 'WAVEfmt '; le32 16; le16 1; le16 1; le32 44100; le32 88200
   le16 2; le16 16; printf data; le32 176400; head -c 176400 /dev/urandom
@@ -79,6 +79,8 @@ keys Return
 activate "No Project"
 keys alt+f n
 activate "New Project"
+keys ctrl+a
+typed "24"                         # frames per second
 keys Tab space                     # Load Wave
 activate "Open PelkoXsheet File"
 typed "$work/talk.wav"
@@ -95,7 +97,7 @@ activate "take1.txt"
 keys alt+f x
 ended "$app"
 
-expected="$(printf '"%s",\r\n25.000000,"Fps",\r\n50,"Frames",\r\n10,"Phonemes",\r\n3,"KeyFrames",\r\n0,1,"Open_AI",\r\n1,2,"Wide_E",\r\n2,0,"Rest",\r\n' "$work/talk.wav")"
+expected="$(printf '"%s",\r\n24.000000,"Fps",\r\n48,"Frames",\r\n10,"Phonemes",\r\n3,"KeyFrames",\r\n0,1,"Open_AI",\r\n1,2,"Wide_E",\r\n2,0,"Rest",\r\n' "$work/talk.wav")"
 [ "$(cat take1.txt)" = "$expected" ] || { cat -A take1.txt >&2; fail "first Xsheet"; }
 [ "$(head -n 1 Pelko.ini)" = "$work/take1.txt" ] || fail "settings line: $(head -n 1 Pelko.ini)"
 
@@ -118,6 +120,6 @@ activate "take1.txt"
 keys alt+f x
 ended "$app"
 
-expected="$(printf '"%s",\r\n25.000000,"Fps",\r\n50,"Frames",\r\n10,"Phonemes",\r\n2,"KeyFrames",\r\n1,2,"Wide_E",\r\n2,0,"Rest",\r\n' "$work/talk.wav")"
+expected="$(printf '"%s",\r\n24.000000,"Fps",\r\n48,"Frames",\r\n10,"Phonemes",\r\n2,"KeyFrames",\r\n1,2,"Wide_E",\r\n2,0,"Rest",\r\n' "$work/talk.wav")"
 [ "$(cat take1.txt)" = "$expected" ] || { cat -A take1.txt >&2; fail "second Xsheet"; }
 echo "end-to-end session passed"
