@@ -37,9 +37,9 @@ BENCHMARK(BM_ReadProject)->Arg(1000)->Arg(10000)->Arg(100000)->Complexity();
 void BM_DrawSheet(benchmark::State& state) {
   SheetState = SheetStateRecord{};
   TempDir dir;
-  WavSpec spec;
-  spec.samples = Pcm16(44100 * 10, 5000);
-  WriteFile(dir / "w.wav", WavBytes(spec));
+  WavSpec wav;
+  wav.samples = Pcm16(44100 * 10, 5000);
+  WriteFile(dir / "w.wav", WavBytes(wav));
   WavCanvasPane sheet;
   sheet.LoadWave(dir / "w.wav");
   SheetState.firstFrame = 100;

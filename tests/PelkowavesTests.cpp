@@ -21,9 +21,9 @@ class ClipTest : public ::testing::Test {
 
 // A canonical header whose fmt chunk is followed by `extra` before the data chunk.
 std::string WithChunkBeforeData(const std::string& extra, std::uint32_t fmtSize) {
-  WavSpec spec;
-  spec.samples = Pcm16(10);
-  std::string bytes = WavBytes(spec);
+  WavSpec wav;
+  wav.samples = Pcm16(10);
+  std::string bytes = WavBytes(wav);
   bytes.insert(36, extra);
   const std::uint32_t riff = static_cast<std::uint32_t>(bytes.size() - 8);
   for (int i = 0; i < 4; ++i) bytes[4 + i] = static_cast<char>((riff >> (8 * i)) & 0xFF);
@@ -104,11 +104,11 @@ TEST_F(ClipTest, FileThatCannotBeOpenedFails) {
 }
 
 TEST_F(ClipTest, HeaderFieldsAreLittleEndian) {
-  WavSpec spec;
-  spec.channels = 2;
-  spec.sampleRate = 0x00012345;
-  spec.samples = Pcm16(8);
-  ASSERT_EQ(LoadBytes(WavBytes(spec)), 0);
+  WavSpec wav;
+  wav.channels = 2;
+  wav.sampleRate = 0x00012345;
+  wav.samples = Pcm16(8);
+  ASSERT_EQ(LoadBytes(WavBytes(wav)), 0);
   EXPECT_EQ(clip.sampleRate, 0x12345u);
   EXPECT_EQ(clip.channels, 2);
   EXPECT_EQ(clip.blockAlign, 4);
@@ -121,10 +121,10 @@ TEST_F(ClipTest, HeaderFieldsAreLittleEndian) {
 }
 
 TEST_F(ClipTest, EightBitSampleValues) {
-  WavSpec spec;
-  spec.bitsPerSample = 8;
-  spec.samples = {0, 128, 255, 129};
-  ASSERT_EQ(LoadBytes(WavBytes(spec)), 0);
+  WavSpec wav;
+  wav.bitsPerSample = 8;
+  wav.samples = {0, 128, 255, 129};
+  ASSERT_EQ(LoadBytes(WavBytes(wav)), 0);
   EXPECT_EQ(clip.GetSample(0), -340);
   EXPECT_EQ(clip.GetSample(1), 0);
   EXPECT_EQ(clip.GetSample(2), 337);
@@ -132,56 +132,56 @@ TEST_F(ClipTest, EightBitSampleValues) {
   EXPECT_EQ(clip.GetSample(4), 0) << "past the data";
   EXPECT_EQ(clip.GetSample(-1), 0);
 
-  spec.channels = 2;
-  spec.samples = {0, 255, 255, 255};
-  ASSERT_EQ(LoadBytes(WavBytes(spec)), 0);
+  wav.channels = 2;
+  wav.samples = {0, 255, 255, 255};
+  ASSERT_EQ(LoadBytes(WavBytes(wav)), 0);
   EXPECT_EQ(clip.GetSample(0), 0);
   EXPECT_EQ(clip.GetSample(1), 337);
 }
 
 TEST_F(ClipTest, SixteenBitSampleValues) {
-  WavSpec spec;
-  spec.samples = Pcm16(4);
-  PutSample16(spec.samples, 0, 32767);
-  PutSample16(spec.samples, 1, -32768);
-  PutSample16(spec.samples, 2, -1);
-  PutSample16(spec.samples, 3, 16384);
-  ASSERT_EQ(LoadBytes(WavBytes(spec)), 0);
+  WavSpec wav;
+  wav.samples = Pcm16(4);
+  PutSample16(wav.samples, 0, 32767);
+  PutSample16(wav.samples, 1, -32768);
+  PutSample16(wav.samples, 2, -1);
+  PutSample16(wav.samples, 3, 16384);
+  ASSERT_EQ(LoadBytes(WavBytes(wav)), 0);
   EXPECT_EQ(clip.GetSample(0), 340);
   EXPECT_EQ(clip.GetSample(1), -340);
   EXPECT_EQ(clip.GetSample(2), 0);
   EXPECT_EQ(clip.GetSample(3), 170);
   EXPECT_EQ(clip.GetSample(4), 0);
 
-  spec.channels = 2;
-  spec.samples = Pcm16(2);
-  PutSample16(spec.samples, 0, 1000);
-  PutSample16(spec.samples, 1, 3000);
-  ASSERT_EQ(LoadBytes(WavBytes(spec)), 0);
+  wav.channels = 2;
+  wav.samples = Pcm16(2);
+  PutSample16(wav.samples, 0, 1000);
+  PutSample16(wav.samples, 1, 3000);
+  ASSERT_EQ(LoadBytes(WavBytes(wav)), 0);
   EXPECT_EQ(clip.GetSample(0), 2000 * 340 / 32767);
 }
 
 TEST_F(ClipTest, DataClaimedBeyondTheFileIsNeverAllocatedOrRead) {
-  WavSpec spec;
-  spec.dataSize = 4000000000u;
-  ASSERT_EQ(LoadBytes(WavBytes(spec)), 0);
+  WavSpec wav;
+  wav.dataSize = 4000000000u;
+  ASSERT_EQ(LoadBytes(WavBytes(wav)), 0);
   EXPECT_EQ(clip.dataSize, 4000000000u);
   EXPECT_EQ(clip.DataLength(), 0u);
   EXPECT_EQ(clip.GetSample(0), 0);
   EXPECT_EQ(clip.GetSample(1999999999), 0);
 
-  spec.samples = Pcm16(10, 500);
-  spec.dataSize = 100;
-  ASSERT_EQ(LoadBytes(WavBytes(spec)), 0);
+  wav.samples = Pcm16(10, 500);
+  wav.dataSize = 100;
+  ASSERT_EQ(LoadBytes(WavBytes(wav)), 0);
   EXPECT_EQ(clip.DataLength(), 20u);
   EXPECT_NE(clip.GetSample(9), 0);
   EXPECT_EQ(clip.GetSample(10), 0);
 }
 
 TEST_F(ClipTest, RefusedHeaderKeepsTheSamples) {
-  WavSpec spec;
-  spec.samples = Pcm16(10, 1000);
-  ASSERT_EQ(LoadBytes(WavBytes(spec)), 0);
+  WavSpec wav;
+  wav.samples = Pcm16(10, 1000);
+  ASSERT_EQ(LoadBytes(WavBytes(wav)), 0);
   ASSERT_EQ(LoadBytes(std::string(44, '\0')), 1);
   EXPECT_EQ(clip.DataLength(), 20u);
 }

@@ -17,10 +17,10 @@ class SheetClipTest : public ::testing::Test {
 
   std::string Wave(const std::string& name, std::uint32_t frames, std::uint32_t rate = 44100,
                    std::int16_t value = 0) {
-    WavSpec spec;
-    spec.sampleRate = rate;
-    spec.samples = Pcm16(frames, value);
-    WriteFile(dir / name, WavBytes(spec));
+    WavSpec wav;
+    wav.sampleRate = rate;
+    wav.samples = Pcm16(frames, value);
+    WriteFile(dir / name, WavBytes(wav));
     return dir / name;
   }
 
@@ -71,7 +71,7 @@ TEST_F(SheetClipTest, UnusableFilesAndRatesAreRefused) {
   struct Case {
     const char* name;
     float fps;
-    WavSpec spec;
+    WavSpec wav;
   };
   WavSpec good;
   good.samples = Pcm16(44100);
@@ -85,7 +85,7 @@ TEST_F(SheetClipTest, UnusableFilesAndRatesAreRefused) {
                         Case{"shorter than a frame", 25, tiny}, Case{"fps 0", 0, good},
                         Case{"negative fps", -25, good}, Case{"fps below 1/54", 0.01f, good}}) {
     SheetState.fps = c.fps;
-    WriteFile(dir / "bad.wav", WavBytes(c.spec));
+    WriteFile(dir / "bad.wav", WavBytes(c.wav));
     EXPECT_EQ(sheet.LoadWave(dir / "bad.wav"), 1) << c.name;
   }
   SheetState.fps = 1.0f;

@@ -29,14 +29,14 @@ class SheetRenderTest : public ::testing::Test {
   // of 270 sample frames a frame, so that sub-column j of frame k shows sample 270 k + j.
   void FramesOfValue(int frames, const std::function<std::int16_t(int)>& value) {
     SheetState.fps = 10;
-    WavSpec spec;
-    spec.sampleRate = 2700;
-    spec.samples = Pcm16(static_cast<std::uint32_t>(frames) * 270);
+    WavSpec wav;
+    wav.sampleRate = 2700;
+    wav.samples = Pcm16(static_cast<std::uint32_t>(frames) * 270);
     for (int k = 0; k < frames; ++k) {
       for (int j = 0; j < 270; ++j)
-        PutSample16(spec.samples, static_cast<std::uint32_t>(270 * k + j), value(k));
+        PutSample16(wav.samples, static_cast<std::uint32_t>(270 * k + j), value(k));
     }
-    WriteFile(dir / "w.wav", WavBytes(spec));
+    WriteFile(dir / "w.wav", WavBytes(wav));
     ASSERT_EQ(sheet.LoadWave(dir / "w.wav"), 0);
   }
 
@@ -197,13 +197,13 @@ TEST_F(SheetRenderTest, SamplesPastTheEndAreSilence) {
 
 TEST_F(SheetRenderTest, AClickShowsInTheCellOfItsFrameEarlyAndLate) {
   SheetState.fps = 25;
-  WavSpec spec;
-  spec.samples = Pcm16(44100 * 41);  // 1025 frames
+  WavSpec wav;
+  wav.samples = Pcm16(44100 * 41);  // 1025 frames
   for (int frame : {10, 1000}) {
     for (int s = 0; s < 40; ++s)
-      PutSample16(spec.samples, static_cast<std::uint32_t>(1764 * frame + 800 + s), 30000);
+      PutSample16(wav.samples, static_cast<std::uint32_t>(1764 * frame + 800 + s), 30000);
   }
-  WriteFile(dir / "clicks.wav", WavBytes(spec));
+  WriteFile(dir / "clicks.wav", WavBytes(wav));
   ASSERT_EQ(sheet.LoadWave(dir / "clicks.wav"), 0);
   for (int frame : {10, 1000}) {
     SheetState.firstFrame = frame - 4;  // frame in cell 4

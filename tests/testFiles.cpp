@@ -46,27 +46,27 @@ void PutId(std::string& s, const std::string& id) {
 
 }  // namespace
 
-std::string WavBytes(const WavSpec& spec) {
+std::string WavBytes(const WavSpec& wav) {
   const std::uint32_t dataSize =
-      spec.dataSize.value_or(static_cast<std::uint32_t>(spec.samples.size()));
+      wav.dataSize.value_or(static_cast<std::uint32_t>(wav.samples.size()));
   const std::uint16_t align =
-      spec.blockAlign.value_or(static_cast<std::uint16_t>(spec.channels * spec.bitsPerSample / 8));
+      wav.blockAlign.value_or(static_cast<std::uint16_t>(wav.channels * wav.bitsPerSample / 8));
   std::string s;
-  PutId(s, spec.riff);
-  Put32(s, spec.riffSize.value_or(dataSize + 36));
-  PutId(s, spec.wave);
-  PutId(s, spec.fmt);
-  Put32(s, spec.fmtSize);
-  Put16(s, spec.formatTag);
-  Put16(s, spec.channels);
-  Put32(s, spec.sampleRate);
-  Put32(s, spec.sampleRate * align);
+  PutId(s, wav.riff);
+  Put32(s, wav.riffSize.value_or(dataSize + 36));
+  PutId(s, wav.wave);
+  PutId(s, wav.fmt);
+  Put32(s, wav.fmtSize);
+  Put16(s, wav.formatTag);
+  Put16(s, wav.channels);
+  Put32(s, wav.sampleRate);
+  Put32(s, wav.sampleRate * align);
   Put16(s, align);
-  Put16(s, spec.bitsPerSample);
-  PutId(s, spec.data);
+  Put16(s, wav.bitsPerSample);
+  PutId(s, wav.data);
   Put32(s, dataSize);
-  s.append(spec.samples.begin(), spec.samples.end());
-  s += spec.trailing;
+  s.append(wav.samples.begin(), wav.samples.end());
+  s += wav.trailing;
   return s;
 }
 

@@ -41,7 +41,7 @@ struct WavSpec {
   std::string trailing;  // bytes after the data chunk
 };
 
-std::string WavBytes(const WavSpec& spec);
+std::string WavBytes(const WavSpec& wav);
 
 // 16-bit mono samples: `frames` sample frames, all `value`, with optional clicks.
 std::vector<std::uint8_t> Pcm16(std::uint32_t frames, std::int16_t value = 0);

@@ -46,10 +46,10 @@ class WindowTest : public ::testing::Test {
 
   // A 16-bit mono recording of `seconds` at 44100 Hz, written into the folder.
   std::string MakeWave(const std::string& name, double seconds, std::int16_t value = 0) {
-    WavSpec spec;
-    spec.samples = Pcm16(static_cast<std::uint32_t>(seconds * 44100), value);
+    WavSpec wav;
+    wav.samples = Pcm16(static_cast<std::uint32_t>(seconds * 44100), value);
     const std::string path = folder / name;
-    WriteFile(path, WavBytes(spec));
+    WriteFile(path, WavBytes(wav));
     return path;
   }
 
