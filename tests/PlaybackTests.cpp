@@ -265,3 +265,18 @@ TEST_F(PlaybackTest, ANewClipEndsTheRunningPlayFirst) {
   EXPECT_EQ(window->playing, 0);
   EXPECT_FALSE(device->open);
 }
+
+TEST_F(PlaybackTest, AfterAPlayUpStepsFromThePhonemeThePreviewShowedLast) {
+  Frames(100);
+  SheetState.cursorCell = 2;
+  window->HandleKey('e', 0);  // phoneme 2 at frame 2
+  SheetState.cursorCell = 5;
+  sheet().RefreshSheet();  // frame 5 holds nothing
+  Play(cmdPlayStartToEnd);
+  TickAt(0.0);  // before the only key: the preview shows phoneme 2
+  Play(cmdStopAll);
+  EXPECT_EQ(sheet().currentPhoneme, 2);
+  window->HandleKey(vk_Up, 0);
+  EXPECT_EQ(sheet().currentPhoneme, 3) << "from 2, not from the empty cell";
+  EXPECT_EQ(sheet().track.window[5], 3);
+}
