@@ -196,8 +196,7 @@ void WavCmdWindow::HandleKey(vKey key, unsigned shift) {
   // Later rules override earlier ones.
   int value = 0;
   int kind = -1;
-  const int found =
-      key <= 0x7F ? FindPhonemeByKey(sheetView->phonemeTable, static_cast<int>(key)) : -1;
+  const int found = FindPhonemeByKey(sheetView->phonemeTable, static_cast<int>(key));
   if (found >= 0) {
     value = found;
     kind = editSet;

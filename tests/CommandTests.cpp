@@ -8,14 +8,8 @@ namespace {
 
 constexpr std::uint32_t kMarker = 0x123456;
 
-class CommandTest : public WindowTest {
+class CommandTest : public StartedWindowTest {
  protected:
-  void SetUp() override {
-    WindowTest::SetUp();
-    UsePhonemes(ThreePhonemes());
-    Start();
-    seam.Clear();
-  }
   void Frames(int frames) {
     ASSERT_EQ(sheet().LoadWave(MakeWave("w.wav", frames / 25.0)), 0);
     ASSERT_EQ(SheetState.frameCount, frames);

@@ -5,14 +5,8 @@
 
 namespace {
 
-class DialogTest : public WindowTest {
+class DialogTest : public StartedWindowTest {
  protected:
-  void SetUp() override {
-    WindowTest::SetUp();
-    UsePhonemes(ThreePhonemes());
-    Start();
-    seam.Clear();
-  }
   NfilDialog& newDialog() { return *window->newProjectDialog; }
   GoModalDialog& gotoDialog() { return *window->gotoDialog; }
 };

@@ -53,12 +53,10 @@ class ScriptedDevice : public WaveOutDevice {
   }
 };
 
-class PlaybackTest : public WindowTest {
+class PlaybackTest : public StartedWindowTest {
  protected:
   void SetUp() override {
-    WindowTest::SetUp();
-    UsePhonemes(ThreePhonemes());
-    Start();
+    StartedWindowTest::SetUp();
     auto scripted = std::make_unique<ScriptedDevice>();
     device = scripted.get();
     window->waveOut = std::move(scripted);

@@ -24,6 +24,14 @@ class SheetClipTest : public ::testing::Test {
     return dir / name;
   }
 
+  // Loads a wave of `frames` sample frames as the project's recording.
+  std::string Recording(const std::string& name, std::uint32_t frames) {
+    const std::string wave = Wave(name, frames);
+    EXPECT_EQ(sheet.LoadWave(wave), 0);
+    sheet.waveFileName = wave;
+    return wave;
+  }
+
   TempDir dir;
   WavCanvasPane sheet;
 };
@@ -115,9 +123,7 @@ TEST_F(SheetClipTest, FailedLoadKeepsThePreviousClipWhole) {
 }
 
 TEST_F(SheetClipTest, FailedProjectReadLeavesTheOpenProjectAsItWas) {
-  const std::string wave = Wave("talk.wav", 88200);
-  ASSERT_EQ(sheet.LoadWave(wave), 0);
-  sheet.waveFileName = wave;
+  const std::string wave = Recording("talk.wav", 88200);
   SheetState.cursorCell = 3;
   ASSERT_EQ(sheet.EditCursorPhoneme(1, editSet), 0);
   ASSERT_EQ(sheet.WriteProjectFile(dir / "good.txt"), 0);
@@ -163,9 +169,7 @@ TEST_F(SheetClipTest, UnreadableWaveNameIsWrittenIntoTheSheet) {
 }
 
 TEST_F(SheetClipTest, SavedEditsWithoutScrollingAreInTheFile) {
-  const std::string wave = Wave("talk.wav", 88200);
-  ASSERT_EQ(sheet.LoadWave(wave), 0);
-  sheet.waveFileName = wave;
+  Recording("talk.wav", 88200);
   SheetState.cursorCell = 4;
   ASSERT_EQ(sheet.EditCursorPhoneme(2, editSet), 0);
   ASSERT_EQ(sheet.WriteProjectFile(dir / "p.txt"), 0);

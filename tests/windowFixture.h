@@ -58,3 +58,14 @@ class WindowTest : public ::testing::Test {
   ScriptedSeam seam;
   WavCmdWindow* window = nullptr;
 };
+
+// The window started with the three-phoneme file, nothing shown yet recorded.
+class StartedWindowTest : public WindowTest {
+ protected:
+  void SetUp() override {
+    WindowTest::SetUp();
+    UsePhonemes(ThreePhonemes());
+    Start();
+    seam.Clear();
+  }
+};

@@ -101,7 +101,7 @@ void WavCanvasPane::DrawCellLabels() {
     const int p = track.window[static_cast<std::size_t>(i)];
     SetPen(whitePen);
     DrawRectangle(CellLeft(i), 153, 50, 24);
-    if (p != SheetState.phonemeCount && IsPhoneme(p)) {
+    if (IsPhoneme(p)) {
       const std::string label = phonemeTable[static_cast<std::size_t>(p)].CellLabel();
       SetPen(greyPen);
       DrawText(kPhonemeCentre + kCellWidth * i - TextWidth(label) / 2, 179, label);
@@ -116,7 +116,7 @@ void WavCanvasPane::DrawCursorCell() {
   SetBrush(whiteBrush);
   DrawRectangle(CellLeft(c), 153, 50, 24);
   track.window[static_cast<std::size_t>(c)] = currentPhoneme;
-  if (currentPhoneme != SheetState.phonemeCount && IsPhoneme(currentPhoneme)) {
+  if (IsPhoneme(currentPhoneme)) {
     const std::string label = phonemeTable[static_cast<std::size_t>(currentPhoneme)].CellLabel();
     SetPen(blackPen);
     SetFont(labelFont);
