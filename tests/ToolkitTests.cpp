@@ -48,6 +48,12 @@ TEST(Toolkit, ChoosingAFileLeavesItsFolderAsTheWorkingDirectory) {
   EXPECT_EQ(std::filesystem::current_path(), std::filesystem::canonical(dir.path() / "sub"));
   EXPECT_EQ(vFileSelect(nullptr).FileSelectSave("t", path, {"*"}, 0), 0);
   EXPECT_EQ(path, dir / "sub/take.txt") << "a cancel leaves the path";
+  // A relative choice still names its file once the working directory has moved.
+  std::filesystem::current_path(dir.path());
+  seam.files.push_back("sub/other.txt");
+  EXPECT_EQ(vFileSelect(nullptr).FileSelect("t", path, {"*"}, 0), 1);
+  EXPECT_EQ(path, (std::filesystem::canonical(dir.path()) / "sub/other.txt").string());
+  EXPECT_EQ(std::filesystem::current_path(), std::filesystem::canonical(dir.path() / "sub"));
   std::filesystem::current_path(home);
 }
 

@@ -28,9 +28,12 @@ int Choose(vCmdWindow* owner, vChooserKind kind, const std::string& title, std::
            const std::vector<std::string>& patterns, int patternIndex) {
   std::string chosen = path;
   if (!vSeam().ChooseFile(owner, kind, title, chosen, patterns, patternIndex)) return 0;
-  path = chosen;
+  // Absolute before the working directory moves, so the path still names the chosen file.
+  std::error_code error;
+  const std::filesystem::path full = std::filesystem::absolute(chosen, error);
+  path = error ? chosen : full.string();
   // Like the platform's chooser, leave the chosen file's folder as the working directory.
-  const std::filesystem::path folder = std::filesystem::path(chosen).parent_path();
+  const std::filesystem::path folder = std::filesystem::path(path).parent_path();
   if (!folder.empty()) {
     std::error_code ignored;
     std::filesystem::current_path(folder, ignored);
