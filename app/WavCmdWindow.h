@@ -6,6 +6,7 @@
 #include "GoModalDialog.h"
 #include "HiResClock.h"
 #include "NfilDialog.h"
+#include "ViewSettings.h"
 #include "WavCanvasPane.h"
 #include "WaveOut.h"
 #include "myAuxTimer.h"
@@ -65,6 +66,9 @@ class WavCmdWindow : public vCmdWindow {
   int projectLoaded = 0;
 
   std::string settingsPath = "Pelko.ini";
+  // View choices, in their own file beside Pelko.ini: read at start-up, written at close.
+  ViewSettings viewSettings;
+  std::string viewSettingsPath = kViewSettingsFile;
   std::string directoryInfo;
   std::string startupFolder;  // where the help file ships
 
