@@ -1,5 +1,8 @@
 #include "NfilDialog.h"
 
+#include <string>
+#include <vector>
+
 #include "vDialogs.h"
 
 namespace {
@@ -19,6 +22,10 @@ const CommandObject kNewProjectTable[] = {
 };
 
 constexpr int kFpsChars = 5;
+
+// What the decoder reads beside the WAVE files the clip opens itself.
+const std::vector<std::string> kRecordingPatterns = {
+    "*.wav", "*.wav *.flac *.ogg *.oga *.opus *.mp3 *.aif *.aiff *.aifc *.caf *.w64 *.rf64", "*"};
 
 }  // namespace
 
@@ -40,7 +47,7 @@ void NfilDialog::HandleDialogCommand(ItemVal id, ItemVal value, CmdType type) {
 
 void NfilDialog::ChooseWaveFile() {
   std::string path = wavePath;
-  if (vFileSelect(Owner()).FileSelect("Open PelkoXsheet File", path, {"*.wav", "*"}, 0) != 0 &&
+  if (vFileSelect(Owner()).FileSelect("Open PelkoXsheet File", path, kRecordingPatterns, 0) != 0 &&
       !path.empty()) {
     wavePath = path;
   }

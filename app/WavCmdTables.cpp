@@ -5,9 +5,14 @@
 namespace {
 
 const vMenu kFileMenu[] = {
-    {"&New", cmdNew, nullptr},    {"&Open...", cmdOpen, nullptr},
-    {"&Save", cmdSave, nullptr},  {"Save &as...", cmdSaveAs, nullptr},
-    {"-", cmdSeparator, nullptr}, {"E&xit", cmdExit, nullptr},
+    {"&New", cmdNew, nullptr},
+    {"&Open...", cmdOpen, nullptr},
+    {"&Save", cmdSave, nullptr},
+    {"Save &as...", cmdSaveAs, nullptr},
+    {"Export &Moho Switch...", cmdExportMoho, nullptr},
+    {"&Import Moho Switch...", cmdImportMoho, nullptr},
+    {"-", cmdSeparator, nullptr},
+    {"E&xit", cmdExit, nullptr},
     {nullptr, 0, nullptr},
 };
 

@@ -33,6 +33,8 @@ const WavCmdWindow::CommandRoute WavCmdWindow::kRoutes[] = {
     {cmdOpen, &WavCmdWindow::OpenCommand},
     {cmdSave, &WavCmdWindow::SaveCommand},
     {cmdSaveAs, &WavCmdWindow::SaveAsCommand},
+    {cmdExportMoho, &WavCmdWindow::ExportMohoCommand},
+    {cmdImportMoho, &WavCmdWindow::ImportMohoCommand},
     {cmdExit, &WavCmdWindow::ExitCommand},
     {cmdHelpContents, &WavCmdWindow::HelpCommand},
     {cmdAbout, &WavCmdWindow::AboutCommand},

@@ -78,6 +78,8 @@ class WavCmdWindow : public vCmdWindow {
   void OpenCommand(ItemVal value);
   void SaveCommand(ItemVal value);
   void SaveAsCommand(ItemVal value);
+  void ExportMohoCommand(ItemVal value);
+  void ImportMohoCommand(ItemVal value);
   void ExitCommand(ItemVal value);
   void HelpCommand(ItemVal value);
   void AboutCommand(ItemVal value);
@@ -96,6 +98,12 @@ class WavCmdWindow : public vCmdWindow {
   void WindowStep();
   void StepCursorKey(int delta);
   void ShowProjectStatus();
+  // New Project's recording: loaded as it is, or through a converted copy when the clip refuses
+  // it and the user agrees. 0 when a clip was loaded.
+  int LoadProjectWave(const std::string& path, float fps);
+  int TryLoadWave(const std::string& path, float fps);
+  // The converted copy's path, or empty when there is none to load.
+  std::string ConvertRefusedWave(const std::string& path);
   // The project now lives in this file: caption, status, saved state.
   void AdoptProjectFile(const std::string& path);
 

@@ -78,17 +78,7 @@ void WavCmdWindow::NewProject(ItemVal) {
     ShowNotice("Wave Error!!");
     return;
   }
-  const std::string oldWaveFileName = sheetView->waveFileName;
-  const float oldFps = SheetState.fps;
-  sheetView->waveFileName = path;
-  SheetState.fps = fps;
-  if (sheetView->LoadWave(path) != 0) {
-    // The old clip is still loaded: keep the name and rate that belong to it.
-    sheetView->waveFileName = oldWaveFileName;
-    SheetState.fps = oldFps;
-    ShowNotice("Wave function Error!!");
-    return;
-  }
+  if (LoadProjectWave(path, fps) != 0) return;
   SheetState.firstFrame = 0;
   SheetState.cursorCell = 0;
   const bool clearFailed = sheetView->ClearTrack() != 0;

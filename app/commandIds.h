@@ -10,6 +10,8 @@ enum : ItemVal {
   cmdOpen = 32101,
   cmdSave = 32103,
   cmdSaveAs = 32104,
+  cmdExportMoho = 32110,
+  cmdImportMoho = 32111,
   cmdExit = 32108,
   cmdPlayStartToLoc = 101,
   cmdPlayStartToEnd = 102,

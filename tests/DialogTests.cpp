@@ -65,7 +65,11 @@ TEST_F(DialogTest, NewProjectTakesTheChosenWaveAndTheFrameRate) {
   ASSERT_EQ(seam.shown.size(), 2u);
   EXPECT_EQ(seam.shown[1].kind, "open");
   EXPECT_EQ(seam.shown[1].title, "Open PelkoXsheet File");
-  EXPECT_EQ(seam.shown[1].patterns, (std::vector<std::string>{"*.wav", "*"}));
+  EXPECT_EQ(
+      seam.shown[1].patterns,
+      (std::vector<std::string>{
+          "*.wav", "*.wav *.flac *.ogg *.oga *.opus *.mp3 *.aif *.aiff *.aifc *.caf *.w64 *.rf64",
+          "*"}));
   EXPECT_EQ(seam.shown[1].number, 0);
 
   // A second showing has the label's table text again but keeps the wave; a cancelled chooser

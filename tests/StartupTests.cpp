@@ -40,9 +40,14 @@ TEST_F(StartupTest, MenusHoldTheirItemsInOrder) {
   EXPECT_EQ(menus[0].id, 32000);
   EXPECT_EQ(menus[1].label, "&Help ");
   EXPECT_EQ(menus[1].id, 117);
-  const std::vector<std::pair<std::string, ItemVal>> file = {
-      {"&New", 32100},        {"&Open...", 32101}, {"&Save", 32103},
-      {"Save &as...", 32104}, {"-", 32090},        {"E&xit", 32108}};
+  const std::vector<std::pair<std::string, ItemVal>> file = {{"&New", 32100},
+                                                             {"&Open...", 32101},
+                                                             {"&Save", 32103},
+                                                             {"Save &as...", 32104},
+                                                             {"Export &Moho Switch...", 32110},
+                                                             {"&Import Moho Switch...", 32111},
+                                                             {"-", 32090},
+                                                             {"E&xit", 32108}};
   ASSERT_EQ(menus[0].items.size(), file.size());
   for (std::size_t i = 0; i < file.size(); ++i) {
     EXPECT_EQ(menus[0].items[i].label, file[i].first);

@@ -52,6 +52,10 @@ class WavCanvasPane : public vCanvasPane {
   int EditCursorPhoneme(int value, int kind);
   int CommitWindow(int frame);
   int ClearTrack();
+  // Replaces the keys on frames firstFrame to endFrame - 1 with `keys` (ascending, in that
+  // range) in one step, the visible cells stored first; keys elsewhere stay. 0, or 1 when the
+  // new track cannot be held (the old one then stays).
+  int ReplaceKeysInRange(int firstFrame, int endFrame, const std::vector<PhonemeKey>& keys);
   void ReloadWindow();
 
   // Drawing.
