@@ -17,7 +17,8 @@ constexpr const char* kSwitchExtension = ".dat";
 constexpr std::size_t kQuotedLineChars = 60;
 
 std::string FolderOf(const std::string& path) {
-  return std::filesystem::path(path).parent_path().string();
+  std::error_code ignored;
+  return std::filesystem::absolute(path, ignored).parent_path().string();
 }
 
 // A file whose header the clip accepts was refused for another reason (too short at the rate,
