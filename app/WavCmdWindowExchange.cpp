@@ -111,7 +111,10 @@ std::string WavCmdWindow::ConvertRefusedWave(const std::string& path) {
   if (Ask("Convert " + name + " to a 16-bit PCM WAVE copy that Pelko can open?") != 1) return {};
   const std::string project =
       projectPath.empty() || projectPath == "New_Project" ? directoryInfo : projectPath;
-  const std::vector<std::string> folders = CopyFolders(path, FolderOf(project), WorkingDirectory());
+  // The chooser has made the source's folder the working directory: the folder Pelko started
+  // in comes last.
+  const std::vector<std::string> folders =
+      CopyFolders(path, {FolderOf(project), WorkingDirectory(), startupFolder});
   std::string written;
   const int result = vRunJob(this, "Converting", "Converting " + name + "...",
                              [&path, &folders, &written](vJobControl& job) {

@@ -6,16 +6,14 @@
 #include "pcm16Conversion.h"
 
 std::vector<std::string> CopyFolders(const std::string& sourcePath,
-                                     const std::string& projectFolder,
-                                     const std::string& workingDirectory) {
+                                     const std::vector<std::string>& fallbacks) {
   std::vector<std::string> folders;
   const auto add = [&folders](const std::string& folder) {
     if (!folder.empty() && std::find(folders.begin(), folders.end(), folder) == folders.end())
       folders.push_back(folder);
   };
   add(std::filesystem::path(sourcePath).parent_path().string());
-  add(projectFolder);
-  add(workingDirectory);
+  for (const std::string& folder : fallbacks) add(folder);
   return folders;
 }
 

@@ -303,10 +303,10 @@ TEST(DecodeRecording, aNewCopyReplacesAnOlderOneWhole) {
 }
 
 TEST(ConvertCopy, foldersInOrderWithoutRepeats) {
-  EXPECT_EQ(CopyFolders("/snd/a.flac", "/proj", "/work"),
-            (std::vector<std::string>{"/snd", "/proj", "/work"}));
-  EXPECT_EQ(CopyFolders("/snd/a.flac", "", "/snd"), std::vector<std::string>{"/snd"});
-  EXPECT_EQ(CopyFolders("a.flac", "/proj", "/proj"), std::vector<std::string>{"/proj"});
+  EXPECT_EQ(CopyFolders("/snd/a.flac", {"/proj", "/work", "/start"}),
+            (std::vector<std::string>{"/snd", "/proj", "/work", "/start"}));
+  EXPECT_EQ(CopyFolders("/snd/a.flac", {"", "/snd"}), std::vector<std::string>{"/snd"});
+  EXPECT_EQ(CopyFolders("a.flac", {"/proj", "/proj"}), std::vector<std::string>{"/proj"});
 }
 
 TEST(ConvertCopy, aFolderThatCannotTakeTheCopyPassesToTheNext) {
