@@ -116,14 +116,15 @@ std::string WavCmdWindow::ConvertRefusedWave(const std::string& path) {
   const std::vector<std::string> folders =
       CopyFolders(path, {FolderOf(project), WorkingDirectory(), startupFolder});
   std::string written;
-  const int result = vRunJob(this, "Converting", "Converting " + name + "...",
-                             [&path, &folders, &written](vJobControl& job) {
-                               const ConvertProgress progress = [&job](double fraction) {
-                                 job.Report(fraction);
-                                 return !job.Cancelled();
-                               };
-                               return ConvertIntoFirstWritable(path, folders, progress, written);
-                             });
+  const int result =
+      vRunJob(this, "Converting", "Converting " + name + " to a 16-bit PCM WAVE copy...",
+              [&path, &folders, &written](vJobControl& job) {
+                const ConvertProgress progress = [&job](double fraction) {
+                  job.Report(fraction);
+                  return !job.Cancelled();
+                };
+                return ConvertIntoFirstWritable(path, folders, progress, written);
+              });
   if (result == vJobCancelled) {
     // A cancel that came as the work finished: the copy it left goes too.
     std::error_code ignored;

@@ -81,6 +81,9 @@ TEST_F(ExchangeTest, aRefusedRecordingConvertsAndLoadsAsTheProjectsWave) {
     EXPECT_EQ(Questions(), std::vector<std::string>{Question(c.name)});
     EXPECT_EQ(seam.Kinds(),
               (std::vector<std::string>{"dialog", "open", "notice", "question", "job"}));
+    EXPECT_EQ(seam.shown[4].title, "Converting");
+    EXPECT_EQ(seam.shown[4].text,
+              "Converting " + std::string(c.name) + " to a 16-bit PCM WAVE copy...");
     EXPECT_EQ(CanonicalSamples(ReadFile(copy)), speech);
     EXPECT_EQ(sheet().waveFileName, copy);
     EXPECT_EQ(window->newProjectDialog->wavePath, copy);
