@@ -104,6 +104,10 @@ TEST(DecodeRecording, eachLayoutConvertsIntoACopyTheClipLoads) {
   };
   std::vector<double> ideal24;
   for (std::int32_t v : pcm24) ideal24.push_back(std::clamp(v / 256.0, -32768.0, 32767.0));
+  const std::vector<std::int32_t> pcm32 = {0,       0x8000,     -0x8000,         0x7FFF,
+                                           0x18000, 0x7FFFFFFF, -0x7FFFFFFF - 1, 0x12345678};
+  std::vector<double> ideal32;
+  for (std::int32_t v : pcm32) ideal32.push_back(std::clamp(v / 65536.0, -32768.0, 32767.0));
   std::vector<double> idealFloat;
   for (float v : floats) idealFloat.push_back(std::clamp(v * 32768.0, -32768.0, 32767.0));
   std::vector<double> ideal8;
@@ -152,6 +156,12 @@ TEST(DecodeRecording, eachLayoutConvertsIntoACopyTheClipLoads) {
                            {"fact", factBody(10)},
                            {"data", Float32Bytes(floats)}})),
        1, 44100, idealFloat, 0.5},
+      {"pcm32-junk-bext.wav",
+       bytesFile(RiffWave({{"JUNK", std::string(28, '\0')},
+                           {"fmt ", FmtBody(1, 1, 44100, 32)},
+                           {"bext", std::string(602, ' ')},
+                           {"data", Int32Bytes(pcm32)}})),
+       1, 44100, ideal32, 0.5},
       {"wavex16.wav",
        bytesFile(
            RiffWave({{"fmt ", FmtBody(1, 2, 44100, 16, true)}, {"data", Int16Bytes(kPcm16)}})),
@@ -209,19 +219,34 @@ TEST(DecodeRecording, moreThanTwoChannelsBecomeStereo) {
 }
 
 TEST(DecodeRecording, lossyRecordingsKeepTheirRateAndChannels) {
-  TempDir folder;
-  const std::string source = folder / "take.ogg";
-  std::vector<std::int16_t> tone(2 * 22050);
-  for (std::size_t i = 0; i < tone.size(); ++i)
-    tone[i] = static_cast<std::int16_t>(8000 * std::sin(static_cast<double>(i / 2) * 0.05));
-  ASSERT_TRUE(WriteEncoded(source, "ogg", 2, 22050, tone));
-  const std::string copy = folder / "take.ogg.pelko.wav";
-  ASSERT_EQ(ConvertToPcm16Wave(source, copy, nullptr), convertDone);
-  Pelkowaves clip;
-  ASSERT_EQ(clip.Load(copy), 0);
-  EXPECT_EQ(clip.channels, 2);
-  EXPECT_EQ(clip.sampleRate, 22050u);
-  EXPECT_EQ(clip.dataSize, tone.size() * 2);
+  // Lossy coders may pad or trim a few milliseconds: the length is checked within 5%.
+  const struct {
+    const char* name;
+    const char* format;
+    int channels;
+    int rate;
+  } cases[] = {
+      {"take.ogg", "ogg", 2, 22050},
+      {"take.opus", "opus", 1, 48000},
+      {"take.mp3", "mp3", 2, 44100},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir folder;
+    const std::string source = folder / c.name;
+    std::vector<std::int16_t> tone(static_cast<std::size_t>(c.channels * c.rate));
+    for (std::size_t i = 0; i < tone.size(); ++i)
+      tone[i] = static_cast<std::int16_t>(
+          8000 * std::sin(static_cast<double>(i / static_cast<std::size_t>(c.channels)) * 0.05));
+    ASSERT_TRUE(WriteEncoded(source, c.format, c.channels, c.rate, tone));
+    const std::string copy = source + ".pelko.wav";
+    ASSERT_EQ(ConvertToPcm16Wave(source, copy, nullptr), convertDone);
+    Pelkowaves clip;
+    ASSERT_EQ(clip.Load(copy), 0);
+    EXPECT_EQ(clip.channels, c.channels);
+    EXPECT_EQ(clip.sampleRate, static_cast<std::uint32_t>(c.rate));
+    EXPECT_NEAR(static_cast<double>(clip.dataSize), tone.size() * 2.0, tone.size() * 2.0 * 0.05);
+  }
 }
 
 TEST(DecodeRecording, filesTheDecoderCannotReadAreRefused) {

@@ -70,6 +70,12 @@ std::string Int24Bytes(const std::vector<std::int32_t>& samples) {
   return s;
 }
 
+std::string Int32Bytes(const std::vector<std::int32_t>& samples) {
+  std::string s;
+  for (std::int32_t v : samples) Put32(s, static_cast<std::uint32_t>(v));
+  return s;
+}
+
 std::string Uint8Bytes(const std::vector<std::uint8_t>& samples) {
   return std::string(samples.begin(), samples.end());
 }
@@ -101,6 +107,8 @@ bool WriteEncoded(const std::string& path, const std::string& format, int channe
   if (format == "flac") info.format = SF_FORMAT_FLAC | SF_FORMAT_PCM_16;
   if (format == "aiff") info.format = SF_FORMAT_AIFF | SF_FORMAT_PCM_16;
   if (format == "ogg") info.format = SF_FORMAT_OGG | SF_FORMAT_VORBIS;
+  if (format == "opus") info.format = SF_FORMAT_OGG | SF_FORMAT_OPUS;
+  if (format == "mp3") info.format = SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III;
   SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
   if (file == nullptr) return false;
   const auto frames = static_cast<sf_count_t>(samples.size() / static_cast<std::size_t>(channels));

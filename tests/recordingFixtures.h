@@ -21,14 +21,15 @@ std::string FmtBody(std::uint16_t tag, std::uint16_t channels, std::uint32_t rat
 // Little-endian sample bytes.
 std::string Int16Bytes(const std::vector<std::int16_t>& samples);
 std::string Int24Bytes(const std::vector<std::int32_t>& samples);
+std::string Int32Bytes(const std::vector<std::int32_t>& samples);
 std::string Uint8Bytes(const std::vector<std::uint8_t>& samples);
 std::string Float32Bytes(const std::vector<float>& samples);
 
 // An INFO list like the one ffmpeg adds ("ISFT" with the encoder's name).
 std::string InfoListBody();
 
-// Writes 16-bit samples in a container the decoder library knows (FLAC, AIFF, Ogg Vorbis):
-// true when written. `format` is "flac", "aiff" or "ogg".
+// Writes 16-bit samples in a container the decoder library knows: true when written. `format`
+// is "flac", "aiff", "ogg" (Vorbis), "opus" or "mp3".
 bool WriteEncoded(const std::string& path, const std::string& format, int channels, int rate,
                   const std::vector<std::int16_t>& samples);
 
