@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <map>
 
@@ -134,8 +135,11 @@ int ReadMohoSwitch(std::istream& in, const std::vector<PhonemeShape>& table, int
 
 int ReadMohoSwitchFile(const std::string& path, const std::vector<PhonemeShape>& table,
                        int frameCount, MohoSwitchImport& out) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
+  // A FIFO or a device would block the open or never end a line.
+  std::error_code error;
+  std::ifstream in;
+  if (std::filesystem::is_regular_file(path, error)) in.open(path, std::ios::binary);
+  if (!in.is_open()) {
     out = MohoSwitchImport{};
     return mohoCannotOpen;
   }

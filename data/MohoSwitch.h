@@ -49,5 +49,6 @@ struct MohoSwitchImport {
 // fine. A MohoReadResult.
 int ReadMohoSwitch(std::istream& in, const std::vector<PhonemeShape>& table, int frameCount,
                    MohoSwitchImport& out);
+// Only a regular file is read.
 int ReadMohoSwitchFile(const std::string& path, const std::vector<PhonemeShape>& table,
                        int frameCount, MohoSwitchImport& out);

@@ -2,6 +2,7 @@
 
 #include <sndfile.h>
 
+#include <filesystem>
 #include <vector>
 
 #include "Pcm16WaveFile.h"
@@ -11,10 +12,17 @@ namespace {
 
 constexpr sf_count_t kChunkFrames = 8192;
 
+bool IsRegularFile(const std::string& path) {
+  std::error_code error;
+  return std::filesystem::is_regular_file(path, error);
+}
+
 // Closes the decoder on every way out.
 class SoundFile {
  public:
-  explicit SoundFile(const std::string& path) : file(sf_open(path.c_str(), SFM_READ, &info)) {}
+  // A FIFO or a device would block the open or never end.
+  explicit SoundFile(const std::string& path)
+      : file(IsRegularFile(path) ? sf_open(path.c_str(), SFM_READ, &info) : nullptr) {}
   ~SoundFile() {
     if (file != nullptr) sf_close(file);
   }

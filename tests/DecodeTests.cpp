@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cmath>
 #include <filesystem>
@@ -265,8 +266,13 @@ TEST(DecodeRecording, filesTheDecoderCannotReadAreRefused) {
     EXPECT_EQ(ConvertToPcm16Wave(source, source + ".pelko.wav", nullptr), convertUnreadable);
     EXPECT_FALSE(std::filesystem::exists(source + ".pelko.wav"));
   }
-  RecordingInfo info;
-  EXPECT_EQ(ProbeRecording(folder / "missing.flac", info), convertUnreadable);
+  // Not there, or no regular file: a FIFO would block the open.
+  ASSERT_EQ(mkfifo((folder / "pipe.wav").c_str(), 0600), 0);
+  for (const char* name : {"missing.flac", "pipe.wav"}) {
+    RecordingInfo info;
+    EXPECT_EQ(ProbeRecording(folder / name, info), convertUnreadable) << name;
+    EXPECT_EQ(ConvertToPcm16Wave(folder / name, folder / "copy.wav", nullptr), convertUnreadable);
+  }
 }
 
 namespace {

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstring>
 #include <sstream>
@@ -193,8 +194,12 @@ TEST(MohoSwitch, readsTheExportsOfPapagayoNgAndRhubarbLipSync) {
   EXPECT_EQ(got.unknownNames, (std::vector<std::string>{"X", "B", "D", "A"}));
 }
 
-TEST(MohoSwitch, aMissingFileCannotBeOpened) {
+TEST(MohoSwitch, onlyARegularFileIsRead) {
   TempDir folder;
-  MohoSwitchImport got;
-  EXPECT_EQ(ReadMohoSwitchFile(folder / "none.dat", ShippedTable(), 10, got), mohoCannotOpen);
+  ASSERT_EQ(mkfifo((folder / "pipe.dat").c_str(), 0600), 0);
+  std::filesystem::create_directory(folder / "folder.dat");
+  for (const char* name : {"none.dat", "pipe.dat", "folder.dat"}) {
+    MohoSwitchImport got;
+    EXPECT_EQ(ReadMohoSwitchFile(folder / name, ShippedTable(), 10, got), mohoCannotOpen) << name;
+  }
 }
