@@ -13,8 +13,11 @@ namespace {
 
 const std::vector<std::string> kSwitchPatterns = {"*.dat", "*.txt", "*"};
 constexpr const char* kSwitchExtension = ".dat";
-// A notice quotes at most this much of a line it refuses.
+// A notice quotes at most this much of a line it refuses, and names at most this many names.
 constexpr std::size_t kQuotedLineChars = 60;
+constexpr std::size_t kListedNames = 20;
+// What projectPath holds for a project that was never saved.
+constexpr const char* kNewProjectMarker = "New_Project";
 
 std::string FolderOf(const std::string& path) {
   std::error_code ignored;
@@ -24,6 +27,8 @@ std::string FolderOf(const std::string& path) {
 // A file whose header the clip accepts was refused for another reason (too short at the rate,
 // unreadable data): a copy would be refused the same way.
 bool ClipAcceptsHeader(const std::string& path) {
+  std::error_code error;
+  if (!std::filesystem::is_regular_file(path, error)) return false;
   std::ifstream in(path, std::ios::binary);
   if (!in) return false;
   std::uint8_t bytes[44] = {};
@@ -68,7 +73,10 @@ std::string SwitchReadMessage(int code, const std::string& path, const MohoSwitc
 
 std::string Joined(const std::vector<std::string>& names) {
   std::string text;
-  for (const std::string& name : names) text += (text.empty() ? "" : ", ") + name;
+  for (std::size_t i = 0; i < names.size() && i < kListedNames; ++i)
+    text += (i == 0 ? "" : ", ") + names[i];
+  if (names.size() > kListedNames)
+    text += " and " + std::to_string(names.size() - kListedNames) + " more";
   return text;
 }
 
@@ -110,7 +118,7 @@ std::string WavCmdWindow::ConvertRefusedWave(const std::string& path) {
   const std::string name = FileNameOf(path);
   if (Ask("Convert " + name + " to a 16-bit PCM WAVE copy that Pelko can open?") != 1) return {};
   const std::string project =
-      projectPath.empty() || projectPath == "New_Project" ? directoryInfo : projectPath;
+      projectPath.empty() || projectPath == kNewProjectMarker ? directoryInfo : projectPath;
   // The chooser has made the source's folder the working directory: the folder Pelko started
   // in comes last.
   const std::vector<std::string> folders =
@@ -151,7 +159,7 @@ void WavCmdWindow::ExportMohoCommand(ItemVal) {
     ShowNotice("Memory Error!!");
     return;
   }
-  const bool saved = !projectPath.empty() && projectPath != "New_Project";
+  const bool saved = !projectPath.empty() && projectPath != kNewProjectMarker;
   std::string path = std::filesystem::path(saved ? projectPath : sheetView->waveFileName)
                          .replace_extension(kSwitchExtension)
                          .string();

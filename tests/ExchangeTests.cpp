@@ -244,6 +244,25 @@ TEST_F(ExchangeTest, aSwitchFileThatCannotBeTakenLeavesTheTrack) {
   }
 }
 
+TEST_F(ExchangeTest, aLongListOfUnknownNamesIsCut) {
+  NewProject(MakeWave("talk.wav", 2.0));
+  std::string text = "MohoSwitch1\n1 AI\n";
+  std::string listed;
+  for (int i = 0; i < 25; ++i) {
+    text += std::to_string(i + 2) + " n" + std::to_string(i) + "\n";
+    if (i < 20) listed += (i == 0 ? "n" : ", n") + std::to_string(i);
+  }
+  WriteFile(cwd + "/many.dat", text);
+  seam.Clear();
+  seam.answers.push_back(1);
+  seam.files.push_back(cwd + "/many.dat");
+  Command(cmdImportMoho);
+  EXPECT_EQ(seam.Notices(),
+            std::vector<std::string>{"Not in the phoneme table, skipped (25 keys): " + listed +
+                                     " and 5 more"});
+  EXPECT_EQ(sheet().track.KeyCount(), 1);
+}
+
 TEST_F(ExchangeTest, exportThenImportIntoAFreshProjectSavesTheSameXsheet) {
   const std::string wave = MakeWave("talk.wav", 2.0);
   NewProject(wave);
