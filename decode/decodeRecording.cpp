@@ -53,7 +53,8 @@ int ConvertToPcm16Wave(const std::string& source, const std::string& target,
   const int channels = sound.info.channels;
   const int copyChannels = CopyChannelCount(channels);
   const std::uint64_t frames = static_cast<std::uint64_t>(sound.info.frames);
-  if (frames * 2u * static_cast<std::uint64_t>(copyChannels) > kMaxCanonicalDataBytes)
+  // Divided, not multiplied: a decoder that cannot tell the length reports the largest count.
+  if (frames > kMaxCanonicalDataBytes / (2u * static_cast<std::uint64_t>(copyChannels)))
     return convertTooLong;
   // Full scale is +-1 whatever the source's sample type; float data is taken as it is.
   sf_command(sound.file, SFC_SET_NORM_DOUBLE, nullptr, SF_TRUE);
