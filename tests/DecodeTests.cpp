@@ -333,6 +333,23 @@ TEST(DecodeRecording, aNewCopyReplacesAnOlderOneWhole) {
   EXPECT_EQ(ReadFile(copy).size(), 44 + 2 * kPcm16.size());
 }
 
+TEST(DecodeRecording, moreThanACanonicalHeaderCanHoldIsRefused) {
+  TempDir folder;
+  const std::string source = folder / "endless.flac";
+  ASSERT_TRUE(WriteEncoded(source, "flac", 2, 44100, kPcm16));
+  // STREAMINFO's 36-bit sample count (the low bits of bytes 21 to 25) claims 2^36 - 1 frames.
+  std::string bytes = ReadFile(source);
+  ASSERT_EQ(bytes.substr(0, 4), "fLaC");
+  bytes[21] = static_cast<char>(bytes[21] | 0x0F);
+  for (int i = 22; i < 26; ++i) bytes[static_cast<std::size_t>(i)] = '\xFF';
+  WriteFile(source, bytes);
+  RecordingInfo info;
+  ASSERT_EQ(ProbeRecording(source, info), convertDone);
+  ASSERT_GT(info.sampleFrames, std::int64_t{1} << 32);
+  EXPECT_EQ(ConvertToPcm16Wave(source, folder / "copy.wav", nullptr), convertTooLong);
+  EXPECT_FALSE(std::filesystem::exists(folder / "copy.wav"));
+}
+
 TEST(ConvertCopy, foldersInOrderWithoutRepeats) {
   EXPECT_EQ(CopyFolders("/snd/a.flac", {"/proj", "/work", "/start"}),
             (std::vector<std::string>{"/snd", "/proj", "/work", "/start"}));
