@@ -72,6 +72,10 @@ class WavCmdWindow : public vCmdWindow {
   std::string directoryInfo;
   std::string startupFolder;  // where the help file ships
 
+  // The sheet's zoom: the remembered choice, else the screen's own scale.
+  void ApplySavedZoom();
+  void SetSheetZoom(int zoom);
+
  private:
   // One function per user action.
   void NewProject(ItemVal value);
@@ -92,6 +96,11 @@ class WavCmdWindow : public vCmdWindow {
   void GotoSelectCommand(ItemVal value);
   void GotoLoc1Command(ItemVal value);
   void GotoLoc2Command(ItemVal value);
+  void Zoom1Command(ItemVal value);
+  void Zoom2Command(ItemVal value);
+  void Zoom3Command(ItemVal value);
+  void ZoomInCommand(ItemVal value);
+  void ZoomOutCommand(ItemVal value);
 
   void WindowStep();
   void StepCursorKey(int delta);

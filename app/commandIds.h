@@ -11,6 +11,13 @@ enum : ItemVal {
   cmdSave = 32103,
   cmdSaveAs = 32104,
   cmdExit = 32108,
+  // View menu: zoom.
+  cmdViewMenu = 32002,
+  cmdZoom1 = 32210,
+  cmdZoom2 = 32211,
+  cmdZoom3 = 32212,
+  cmdZoomIn = 32213,
+  cmdZoomOut = 32214,
   cmdPlayStartToLoc = 101,
   cmdPlayStartToEnd = 102,
   cmdStopAll = 103,
