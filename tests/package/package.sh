@@ -127,5 +127,12 @@ activate "No Project"
 [ -z "$(window Notice 10)" ] || fail "a notice on the second start"
 cmp -s "$folder/Phonem.txt" "$work/mine.txt" || fail "the user's Phonem.txt was replaced"
 cmp -s "$folder/sample/hello.txt" /usr/share/pelko/sample/hello.txt || fail "a missing file not restored"
+# Ctrl+plus doubles the sheet and the window grows to hold it; the choice outlives the run.
+width() { xdotool getwindowgeometry "$(window "No Project" 10)" | sed -n 's/.*Geometry: \([0-9]*\)x.*/\1/p'; }
+before="$(width)"
+keys ctrl+plus
+after="$(width)"
+[ "$after" -ge $((2 * 695)) ] && [ "$after" -gt "$before" ] || fail "Ctrl+plus: width $before -> $after"
 quit "$app"
+grep -qx "zoom=2" "$folder/Pelko-view.ini" || fail "the zoom was not remembered"
 echo "package check passed: $(basename "$deb")"
