@@ -72,10 +72,6 @@ class WavCmdWindow : public vCmdWindow {
   std::string directoryInfo;
   std::string startupFolder;  // where the help file ships
 
-  // The sheet's zoom: the remembered choice, else the screen's own scale.
-  void ApplySavedZoom();
-  void SetSheetZoom(int zoom);
-
  private:
   // One function per user action.
   void NewProject(ItemVal value);
@@ -101,6 +97,9 @@ class WavCmdWindow : public vCmdWindow {
   void Zoom3Command(ItemVal value);
   void ZoomInCommand(ItemVal value);
   void ZoomOutCommand(ItemVal value);
+  // The sheet's zoom: the remembered choice, else the screen's own scale.
+  void ApplySavedZoom();
+  void SetSheetZoom(int zoom);
 
   void WindowStep();
   void StepCursorKey(int delta);

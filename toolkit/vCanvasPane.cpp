@@ -70,7 +70,6 @@ class vQtCanvasWidget : public QWidget {
     updateGeometry();
     update();
   }
-  int Zoom() const { return zoom; }
   // Asks for a repaint of the widget area that shows an area of the image.
   void ShowImageRect(const QRect& area) {
     update(ToQRect(zoomMath::WidgetRect(ToZoomRect(area), zoom, devicePixelRatioF())));
