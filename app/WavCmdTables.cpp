@@ -16,6 +16,16 @@ const vMenu kFileMenu[] = {
     {nullptr, 0, nullptr},
 };
 
+// Text after a tab is the item's shortcut.
+const vMenu kViewMenu[] = {
+    {"Zoom &1x", cmdZoom1, nullptr},
+    {"Zoom &2x", cmdZoom2, nullptr},
+    {"Zoom &3x", cmdZoom3, nullptr},
+    {"Zoom &In\tCtrl++", cmdZoomIn, nullptr},
+    {"Zoom &Out\tCtrl+-", cmdZoomOut, nullptr},
+    {nullptr, 0, nullptr},
+};
+
 const vMenu kHelpMenu[] = {
     {" Contents", cmdHelpContents, nullptr},
     {"  About ", cmdAbout, nullptr},
@@ -28,6 +38,7 @@ constexpr const char* k20Blanks = "                    ";
 
 const vMenu kMainMenu[] = {
     {"&File", cmdFileMenu, kFileMenu},
+    {"&View", cmdViewMenu, kViewMenu},
     {"&Help ", cmdHelpMenu, kHelpMenu},
     {nullptr, 0, nullptr},
 };

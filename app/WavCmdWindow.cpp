@@ -45,6 +45,11 @@ const WavCmdWindow::CommandRoute WavCmdWindow::kRoutes[] = {
     {cmdGotoEnd, &WavCmdWindow::GotoEndCommand},
     {cmdGotoLoc1, &WavCmdWindow::GotoLoc1Command},
     {cmdGotoLoc2, &WavCmdWindow::GotoLoc2Command},
+    {cmdZoom1, &WavCmdWindow::Zoom1Command},
+    {cmdZoom2, &WavCmdWindow::Zoom2Command},
+    {cmdZoom3, &WavCmdWindow::Zoom3Command},
+    {cmdZoomIn, &WavCmdWindow::ZoomInCommand},
+    {cmdZoomOut, &WavCmdWindow::ZoomOutCommand},
 };
 
 WavCmdWindow::WavCmdWindow(const std::string& caption, int width, int height)

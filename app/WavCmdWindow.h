@@ -94,6 +94,14 @@ class WavCmdWindow : public vCmdWindow {
   void GotoSelectCommand(ItemVal value);
   void GotoLoc1Command(ItemVal value);
   void GotoLoc2Command(ItemVal value);
+  void Zoom1Command(ItemVal value);
+  void Zoom2Command(ItemVal value);
+  void Zoom3Command(ItemVal value);
+  void ZoomInCommand(ItemVal value);
+  void ZoomOutCommand(ItemVal value);
+  // The sheet's zoom: the remembered choice, else the screen's own scale.
+  void ApplySavedZoom();
+  void SetSheetZoom(int zoom);
 
   void WindowStep();
   void StepCursorKey(int delta);

@@ -124,6 +124,7 @@ void WavCmdWindow::ProcessSettings(bool atStartup) {
   if (atStartup) {
     viewSettingsPath = WorkingDirectory() + kSeparator + kViewSettingsFile;
     viewSettings.Load(viewSettingsPath);
+    ApplySavedZoom();
     if (sheetView->LoadPhonemeFile() != 0) {
       ShowNotice("Phonem.txt Not found!! or Has Errors!!!");
       return;

@@ -13,6 +13,13 @@ enum : ItemVal {
   cmdExportMoho = 32110,
   cmdImportMoho = 32111,
   cmdExit = 32108,
+  // View menu: zoom.
+  cmdViewMenu = 32002,
+  cmdZoom1 = 32210,
+  cmdZoom2 = 32211,
+  cmdZoom3 = 32212,
+  cmdZoomIn = 32213,
+  cmdZoomOut = 32214,
   cmdPlayStartToLoc = 101,
   cmdPlayStartToEnd = 102,
   cmdStopAll = 103,

@@ -35,11 +35,11 @@ TEST_F(StartupTest, FreshStartShowsTheInitialWindow) {
 TEST_F(StartupTest, MenusHoldTheirItemsInOrder) {
   UseShippedPhonemes();
   const std::vector<vMenuEntry> menus = Start().MenuEntries();
-  ASSERT_EQ(menus.size(), 2u);
+  ASSERT_EQ(menus.size(), 3u);
   EXPECT_EQ(menus[0].label, "&File");
   EXPECT_EQ(menus[0].id, 32000);
-  EXPECT_EQ(menus[1].label, "&Help ");
-  EXPECT_EQ(menus[1].id, 117);
+  EXPECT_EQ(menus[2].label, "&Help ");
+  EXPECT_EQ(menus[2].id, 117);
   const std::vector<std::pair<std::string, ItemVal>> file = {{"&New", 32100},
                                                              {"&Open...", 32101},
                                                              {"&Save", 32103},
@@ -53,11 +53,24 @@ TEST_F(StartupTest, MenusHoldTheirItemsInOrder) {
     EXPECT_EQ(menus[0].items[i].label, file[i].first);
     EXPECT_EQ(menus[0].items[i].id, file[i].second);
   }
-  ASSERT_EQ(menus[1].items.size(), 2u);
-  EXPECT_EQ(menus[1].items[0].label, " Contents");
-  EXPECT_EQ(menus[1].items[0].id, 118);
-  EXPECT_EQ(menus[1].items[1].label, "  About ");
-  EXPECT_EQ(menus[1].items[1].id, 119);
+  ASSERT_EQ(menus[2].items.size(), 2u);
+  EXPECT_EQ(menus[2].items[0].label, " Contents");
+  EXPECT_EQ(menus[2].items[0].id, 118);
+  EXPECT_EQ(menus[2].items[1].label, "  About ");
+  EXPECT_EQ(menus[2].items[1].id, 119);
+  // The View menu, between File and Help.
+  EXPECT_EQ(menus[1].label, "&View");
+  EXPECT_EQ(menus[1].id, 32002);
+  const std::vector<std::pair<std::string, ItemVal>> view = {{"Zoom &1x", 32210},
+                                                             {"Zoom &2x", 32211},
+                                                             {"Zoom &3x", 32212},
+                                                             {"Zoom &In\tCtrl++", 32213},
+                                                             {"Zoom &Out\tCtrl+-", 32214}};
+  ASSERT_EQ(menus[1].items.size(), view.size());
+  for (std::size_t i = 0; i < view.size(); ++i) {
+    EXPECT_EQ(menus[1].items[i].label, view[i].first);
+    EXPECT_EQ(menus[1].items[i].id, view[i].second);
+  }
 }
 
 TEST_F(StartupTest, CommandBarHoldsItsControlsFaceAndTip) {

@@ -2,13 +2,17 @@
 
 #include <QFontDatabase>
 #include <QFontMetrics>
+#include <QGuiApplication>
+#include <QLayout>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QResizeEvent>
+#include <QScreen>
 #include <cstdlib>
 
 #include "vQt.h"
+#include "zoomMath.h"
 
 namespace {
 
@@ -42,14 +46,34 @@ QFont MakeFont(const vFont& f) {
   return font;
 }
 
+zoomMath::Rect ToZoomRect(const QRect& r) {
+  return {r.x(), r.y(), r.width(), r.height()};
+}
+
+QRect ToQRect(const zoomMath::Rect& r) {
+  return QRect(r.x, r.y, r.width, r.height);
+}
+
+// Shows the backing image `zoom` device pixels to the image pixel, nearest neighbour, and hands
+// on mouse positions in image pixels.
 class vQtCanvasWidget : public QWidget {
  public:
   vQtCanvasWidget(vCanvasPane& pane, QSize hint) : pane(pane), hint(hint) {
     setFocusPolicy(Qt::StrongFocus);
-    setMinimumSize(695, 182);
     setAttribute(Qt::WA_OpaquePaintEvent);
+    SetZoom(1);
   }
-  QSize sizeHint() const override { return hint; }
+  QSize sizeHint() const override { return Zoomed(hint); }
+  void SetZoom(int z) {
+    zoom = z;
+    setMinimumSize(Zoomed(kMinimumSize));
+    updateGeometry();
+    update();
+  }
+  // Asks for a repaint of the widget area that shows an area of the image.
+  void ShowImageRect(const QRect& area) {
+    update(ToQRect(zoomMath::WidgetRect(ToZoomRect(area), zoom, devicePixelRatioF())));
+  }
   const QImage* image = nullptr;
   std::function<void()> flush;
   std::function<void(int, int)> grow;
@@ -59,18 +83,25 @@ class vQtCanvasWidget : public QWidget {
     flush();
     QPainter p(this);
     p.fillRect(event->rect(), Qt::white);
-    p.drawImage(event->rect().topLeft(), *image, event->rect());
+    const double ratio = devicePixelRatioF();
+    const QRect area =
+        ToQRect(zoomMath::SheetRect(ToZoomRect(event->rect()), zoom, ratio)) & image->rect();
+    if (area.isEmpty()) return;
+    // A whole number of device pixels per image pixel and no smoothing: crisp blocks.
+    const double scale = zoomMath::Scale(zoom, ratio);
+    p.scale(scale, scale);
+    p.drawImage(area.topLeft(), *image, area);
   }
   void resizeEvent(QResizeEvent* event) override {
-    grow(event->size().width(), event->size().height());
+    const double ratio = devicePixelRatioF();
+    grow(zoomMath::SheetLength(event->size().width(), zoom, ratio),
+         zoomMath::SheetLength(event->size().height(), zoom, ratio));
   }
   void mousePressEvent(QMouseEvent* e) override {
-    pane.MouseDown(e->position().toPoint().x(), e->position().toPoint().y(),
-                   ButtonNumber(e->button()));
+    pane.MouseDown(SheetX(e), SheetY(e), ButtonNumber(e->button()));
   }
   void mouseReleaseEvent(QMouseEvent* e) override {
-    pane.MouseUp(e->position().toPoint().x(), e->position().toPoint().y(),
-                 ButtonNumber(e->button()));
+    pane.MouseUp(SheetX(e), SheetY(e), ButtonNumber(e->button()));
   }
   void mouseMoveEvent(QMouseEvent* e) override {
     int button = 0;
@@ -80,13 +111,26 @@ class vQtCanvasWidget : public QWidget {
       button = 2;
     else if (e->buttons() & Qt::RightButton)
       button = 3;
-    if (button != 0)
-      pane.MouseMove(e->position().toPoint().x(), e->position().toPoint().y(), button);
+    if (button != 0) pane.MouseMove(SheetX(e), SheetY(e), button);
   }
 
  private:
+  static constexpr QSize kMinimumSize{695, 182};
+  QSize Zoomed(QSize size) const {
+    const double ratio = devicePixelRatioF();
+    return QSize(zoomMath::WidgetLength(size.width(), zoom, ratio),
+                 zoomMath::WidgetLength(size.height(), zoom, ratio));
+  }
+  int SheetX(const QMouseEvent* e) const {
+    return zoomMath::ToSheet(e->position().x(), zoom, devicePixelRatioF());
+  }
+  int SheetY(const QMouseEvent* e) const {
+    return zoomMath::ToSheet(e->position().y(), zoom, devicePixelRatioF());
+  }
+
   vCanvasPane& pane;
   QSize hint;
+  int zoom = 1;
 };
 
 }  // namespace
@@ -99,6 +143,7 @@ struct vCanvasPane::Impl {
   QFont font = MakeFont(vFont());
   int mult = 1;
   int div = 1;
+  int zoom = 1;
   QPointer<vQtCanvasWidget> widget;
 
   QPainter& P() {
@@ -110,7 +155,7 @@ struct vCanvasPane::Impl {
   }
   int S(int c) const { return c * mult / div; }
   void Touched() {
-    if (widget) widget->update();
+    if (widget) widget->ShowImageRect(image.rect());
   }
 };
 
@@ -282,6 +327,28 @@ void vCanvasPane::RepaintAll() {
   impl->Touched();
 }
 
+void vCanvasPane::SetZoom(int zoom) {
+  zoom = zoomMath::Clamp(zoom);
+  impl->zoom = zoom;
+  if (!impl->widget) return;
+  impl->widget->SetZoom(zoom);
+  // The window takes the size the zoomed sheet asks for, larger or smaller, even past the
+  // share of the screen that adjustSize would allow.
+  QWidget* window = impl->widget->window();
+  if (window->layout() != nullptr) window->layout()->activate();
+  window->resize(window->sizeHint());
+}
+
+int vCanvasPane::GetZoom() const {
+  return impl->zoom;
+}
+
+int vCanvasPane::ScreenZoom() const {
+  if (impl->widget) return zoomMath::ForPixelRatio(impl->widget->devicePixelRatioF());
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  return zoomMath::ForPixelRatio(screen != nullptr ? screen->devicePixelRatio() : 1.0);
+}
+
 void vCanvasPane::AttachTo(vCmdWindow& win) {
   auto* widget = new vQtCanvasWidget(*this, QSize(win.InitialWidth(), win.InitialHeight()));
   widget->image = &impl->image;
@@ -300,6 +367,7 @@ void vCanvasPane::AttachTo(vCmdWindow& win) {
       Resize(w, h);
     }
   };
+  widget->SetZoom(impl->zoom);
   impl->widget = widget;
   win.impl().window->setCentralWidget(widget);
   win.impl().canvases.push_back(this);

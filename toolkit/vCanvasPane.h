@@ -44,6 +44,13 @@ class vCanvasPane : public vPane {
   // Fills the whole area with white and calls Redraw, as an expose of the whole area does.
   void RepaintAll();
 
+  // Shows every pixel as a zoom x zoom block of screen pixels (1 to 3) and resizes the window
+  // to fit. Drawing, PixelAt and the mouse positions handed on stay in the canvas's own pixels.
+  void SetZoom(int zoom);
+  int GetZoom() const;
+  // The zoom that matches the screen's own scale: its device pixel ratio, rounded.
+  int ScreenZoom() const;
+
   struct Impl;
 
  protected:

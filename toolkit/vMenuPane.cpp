@@ -1,6 +1,7 @@
 #include "vMenuPane.h"
 
 #include <QAction>
+#include <QKeySequence>
 #include <QMenu>
 #include <QMenuBar>
 
@@ -28,7 +29,14 @@ void vMenuPane::AttachTo(vCmdWindow& win) {
         menu->addSeparator();
         continue;
       }
-      QAction* action = menu->addAction(ToQ(item->label));
+      // "Label\tShortcut": the text after the tab is the item's key sequence.
+      const std::string label = item->label;
+      const std::size_t tab = label.find('\t');
+      QAction* action = menu->addAction(ToQ(label.substr(0, tab)));
+      if (tab != std::string::npos) {
+        action->setShortcut(
+            QKeySequence::fromString(ToQ(label.substr(tab + 1)), QKeySequence::PortableText));
+      }
       const ItemVal id = item->menuId;
       QObject::connect(action, &QAction::triggered, menu,
                        [&win, id] { win.HandleCommand(id, 0, C_Button); });
