@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "commandIds.h"
 #include "windowFixture.h"
@@ -129,6 +130,31 @@ TEST_F(LifecycleTest, FailedWaveLoadKeepsTheOldNameAndRate) {
   EXPECT_EQ(sheet().waveFileName, wave);
   EXPECT_EQ(SheetState.fps, 25.0f);
   EXPECT_EQ(SheetState.frameCount, 50);
+}
+
+TEST_F(LifecycleTest, HostileWavesAreRefusedAndTheWindowKeepsAnswering) {
+  Start();
+  const std::string wave = MakeWave("talk.wav", 2.0);
+  NewProject(wave, "25");
+  const std::string fifo = cwd + "/fifo.wav";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  WavSpec oneHertz;
+  oneHertz.sampleRate = 1;
+  oneHertz.samples = Pcm16(100);
+  WriteFile(cwd + "/1hz.wav", WavBytes(oneHertz));
+  WavSpec claim;
+  claim.dataSize = 4000000000u;
+  WriteFile(cwd + "/claim.wav", WavBytes(claim));
+  for (const std::string& hostile :
+       {fifo, cwd + "/1hz.wav", cwd + "/claim.wav", std::string("/dev/zero"), cwd}) {
+    seam.Clear();
+    NewProject(hostile, "25");
+    EXPECT_EQ(seam.Notices(), std::vector<std::string>{"Wave function Error!!"}) << hostile;
+    EXPECT_EQ(sheet().waveFileName, wave) << hostile;
+    EXPECT_EQ(SheetState.frameCount, 50) << hostile;
+  }
+  window->HandleKey(0xFF53, 0);  // Right: the window still answers
+  EXPECT_EQ(SheetState.cursorCell, 1);
 }
 
 TEST_F(LifecycleTest, CancelledNewProjectCountsAsAChange) {

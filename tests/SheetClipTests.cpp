@@ -101,6 +101,23 @@ TEST_F(SheetClipTest, UnusableFilesAndRatesAreRefused) {
   EXPECT_EQ(SheetState.frameCount, 1);
 }
 
+TEST_F(SheetClipTest, FramesDescribeTheDataTheFileHolds) {
+  SheetState.fps = 25.0f;
+  WavSpec wav;
+  wav.samples = Pcm16(44100, 300);
+  wav.dataSize = 4000000000u;
+  WriteFile(dir / "claim.wav", WavBytes(wav));
+  ASSERT_EQ(sheet.LoadWave(dir / "claim.wav"), 0);
+  EXPECT_EQ(SheetState.frameCount, 25) << "one second held, not 4 GB claimed";
+  EXPECT_EQ(sheet.bytesPerFrame, 3528u);
+  EXPECT_EQ(sheet.GetPlayBuffer(0, 25).length, 88200u);
+  EXPECT_EQ(sheet.GetPlayBuffer(20, 1000).length, 5u * 3528u);
+  wav.samples.clear();
+  WriteFile(dir / "empty.wav", WavBytes(wav));
+  EXPECT_EQ(sheet.LoadWave(dir / "empty.wav"), 1) << "44 bytes claiming 4 GB";
+  EXPECT_EQ(SheetState.frameCount, 25);
+}
+
 TEST_F(SheetClipTest, FailedLoadKeepsThePreviousClipWhole) {
   ASSERT_EQ(sheet.LoadWave(Wave("good.wav", 44100, 44100, 1000)), 0);
   const int frames = SheetState.frameCount;
