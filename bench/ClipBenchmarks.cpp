@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -50,10 +51,15 @@ class BigWave {
   TempDir dir;
 };
 
-constexpr std::uint64_t kLoadMegabytes = 100;
+// 100 MB keeps a run short; PELKO_BENCH_WAVE_MB sets another size (500 for the full figure).
+std::uint64_t LoadMegabytes() {
+  const char* size = std::getenv("PELKO_BENCH_WAVE_MB");
+  const long megabytes = size != nullptr ? std::atol(size) : 0;
+  return megabytes > 0 && megabytes < 4000 ? static_cast<std::uint64_t>(megabytes) : 100;
+}
 
 void BM_LoadWave(benchmark::State& state) {
-  const BigWave wave(kLoadMegabytes);
+  const BigWave wave(LoadMegabytes());
   if (!wave.ok) state.SkipWithError("could not write the clip");
   for (auto _ : state) {
     Pelkowaves clip;
@@ -66,7 +72,7 @@ BENCHMARK(BM_LoadWave)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Baseline: the same bytes read with one open into a buffer nobody filled.
 void BM_LoadWave_Baseline(benchmark::State& state) {
-  const BigWave wave(kLoadMegabytes);
+  const BigWave wave(LoadMegabytes());
   if (!wave.ok) state.SkipWithError("could not write the clip");
   for (auto _ : state) {
     const int fd = open(wave.path().c_str(), O_RDONLY);
