@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "SheetState.h"
 #include "WavCanvasPane.h"
@@ -145,8 +146,12 @@ TEST_F(SheetClipTest, FailedProjectReadLeavesTheOpenProjectAsItWas) {
   ASSERT_EQ(sheet.EditCursorPhoneme(1, editSet), 0);
   ASSERT_EQ(sheet.WriteProjectFile(dir / "good.txt"), 0);
   const std::string header = "\"" + wave + "\",\r\n30.000000,\"Fps\",\r\n";
+  // A FIFO as the wave would block the reader in open() without a writer.
+  ASSERT_EQ(mkfifo((dir / "fifo.wav").c_str(), 0600), 0);
   const std::vector<std::pair<std::string, int>> broken = {
       {"\"" + dir / "gone.wav" + "\",\r\n30,\"Fps\",\r\n", 8},
+      {"\"" + dir / "fifo.wav" + "\",\r\n30,\"Fps\",\r\n", 8},
+      {"\"" + dir.path().string() + "\",\r\n30,\"Fps\",\r\n", 8},
       {"\"" + wave + "\",\r\nfast\r\n", 3},
       {header + "61,\"Frames\",\r\n", 6},
       {header + "60,\"Frames\",\r\n9,\"Phonemes\",\r\n", 7},
