@@ -222,6 +222,35 @@ TEST_F(LifecycleTest, UnwritableSaveReportsAndKeepsTheProject) {
   EXPECT_EQ(window->changed, 1);
 }
 
+TEST_F(LifecycleTest, SaveReplacesALinkedProjectsTargetAndRefusesAReadOnlyOne) {
+  Start();
+  NewProject(MakeWave("talk.wav", 2.0));
+  seam.files.push_back(cwd + "/take.txt");
+  ASSERT_EQ(window->SaveProjectAs(), 0);
+  std::filesystem::create_directory(cwd + "/real");
+  std::filesystem::rename(cwd + "/take.txt", cwd + "/real/take.txt");
+  std::filesystem::create_symlink("real/take.txt", cwd + "/take.txt");
+  ASSERT_EQ(chmod((cwd + "/real/take.txt").c_str(), 0600), 0);
+  window->HandleKey('e', 0);
+  seam.Clear();
+  Command(cmdSave);
+  EXPECT_EQ(seam.Notices(), std::vector<std::string>{"Saved"});
+  EXPECT_TRUE(std::filesystem::is_symlink(cwd + "/take.txt"));
+  EXPECT_NE(ReadFile(cwd + "/real/take.txt").find("0,2,\"Wide_E\","), std::string::npos);
+  struct stat st {};
+  ASSERT_EQ(stat((cwd + "/real/take.txt").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0600u);
+
+  const std::string before = ReadFile(cwd + "/real/take.txt");
+  ASSERT_EQ(chmod((cwd + "/real/take.txt").c_str(), 0444), 0);
+  window->HandleKey('a', 0);
+  seam.Clear();
+  EXPECT_EQ(window->SaveProject(), 1);
+  EXPECT_EQ(seam.Notices(), std::vector<std::string>{"Unable to Save Project !!"});
+  EXPECT_EQ(ReadFile(cwd + "/real/take.txt"), before);
+  EXPECT_EQ(window->changed, 1);
+}
+
 class OpenTest : public LifecycleTest {
  protected:
   // A saved project: talk.wav of 4 s at 25 fps with keys at frames 2 (a) and 41 (e).
