@@ -1,5 +1,6 @@
 #include "frameMath.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <limits>
@@ -47,4 +48,32 @@ std::string FrameTimeLabel(std::int32_t frame, float fps) {
 
 std::int32_t PlayFrameAt(double seconds, float fps, std::int32_t startFrame) {
   return static_cast<std::int32_t>(std::trunc(seconds * static_cast<double>(fps))) + startFrame;
+}
+
+bool ClipFiguresOf(std::uint64_t heldBytes, int blockAlign, std::uint32_t sampleRate, float fps,
+                   ClipFigures& out) {
+  // Without these the per-frame figures divide by zero: such a file cannot be a project.
+  if (blockAlign <= 0 || sampleRate == 0 || !UsableFrameRate(fps)) return false;
+  if (heldBytes > std::numeric_limits<std::uint32_t>::max()) return false;
+  const auto bytes = static_cast<std::uint32_t>(heldBytes);
+  const std::uint32_t sampleFrames = bytes / static_cast<std::uint32_t>(blockAlign);
+  const std::int64_t frames = FrameCountOf(sampleFrames, sampleRate, fps);
+  if (frames < 1) return false;
+  out.frameCount = static_cast<std::int32_t>(frames);
+  out.samplesPerPixel = SamplesPerPixelOf(sampleRate, fps);
+  out.bytesPerFrame = bytes / static_cast<std::uint32_t>(frames);
+  return true;
+}
+
+ByteRange PlayByteRange(std::int32_t startFrame, std::int32_t endFrame, std::uint32_t bytesPerFrame,
+                        int blockAlign, std::uint64_t heldBytes) {
+  const std::int64_t align = std::max(1, blockAlign);
+  const std::int64_t held = static_cast<std::int64_t>(heldBytes) / align * align;
+  const auto offset = [&](std::int32_t frame) {
+    const std::int64_t raw = static_cast<std::int64_t>(frame) * bytesPerFrame / align * align;
+    return std::clamp<std::int64_t>(raw, 0, held);
+  };
+  const std::int64_t start = offset(startFrame);
+  const std::int64_t end = std::max(start, offset(endFrame));
+  return {static_cast<std::uint64_t>(start), static_cast<std::uint64_t>(end - start)};
 }

@@ -31,3 +31,26 @@ std::string FrameTimeLabel(std::int32_t frame, float fps);
 
 // Play-position frame: trunc(seconds x fps) + start frame.
 std::int32_t PlayFrameAt(double seconds, float fps, std::int32_t startFrame);
+
+// What the sheet and playback need of a clip at a frame rate.
+struct ClipFigures {
+  std::int32_t frameCount = 0;
+  std::uint32_t samplesPerPixel = 0;
+  std::uint32_t bytesPerFrame = 0;
+};
+
+// The figures of `heldBytes` of data (whole sample frames of `blockAlign` bytes); false when
+// they cannot make a sheet: no align, no rate, an unusable frame rate, or less than one frame.
+bool ClipFiguresOf(std::uint64_t heldBytes, int blockAlign, std::uint32_t sampleRate, float fps,
+                   ClipFigures& out);
+
+// A byte range of the clip's data.
+struct ByteRange {
+  std::uint64_t offset = 0;
+  std::uint64_t length = 0;
+};
+
+// The bytes that play frames startFrame up to endFrame: whole sample frames, inside the
+// `heldBytes` held, empty when the range is.
+ByteRange PlayByteRange(std::int32_t startFrame, std::int32_t endFrame, std::uint32_t bytesPerFrame,
+                        int blockAlign, std::uint64_t heldBytes);

@@ -27,7 +27,7 @@ PreviewAction StepMouthPreview(MouthPreview& s, Pdata& track, int mode, int fram
     } else {
       s.previewKey = k;
       s.previewStartFrame = frame;
-      s.previewEndFrame = frame + 1;
+      s.previewEndFrame = std::int64_t{frame} + 1;
     }
     s.previewStarted = true;
   }
@@ -68,10 +68,10 @@ PreviewAction StepMouthPreview(MouthPreview& s, Pdata& track, int mode, int fram
           s.previewEndFrame,    s.previewFrom, s.previewTo};
 }
 
-bool BlendOutline(const ShapePoint a[6], const ShapePoint b[6], int frame, int startFrame,
-                  int endFrame, ShapePoint out[6]) {
-  const int span = endFrame - startFrame;
-  const int elapsed = frame - startFrame;
+bool BlendOutline(const ShapePoint a[6], const ShapePoint b[6], std::int64_t frame,
+                  std::int64_t startFrame, std::int64_t endFrame, ShapePoint out[6]) {
+  const std::int64_t span = endFrame - startFrame;
+  const std::int64_t elapsed = frame - startFrame;
   if (elapsed <= 0 || span <= 0) return false;
   for (int i = 0; i < 6; ++i) {
     // Scaling before dividing, each step in single precision.

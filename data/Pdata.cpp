@@ -1,74 +1,172 @@
 #include "Pdata.h"
 
+#include <algorithm>
 #include <new>
 #include <stdexcept>
 
 #include "SheetState.h"
 
+namespace {
+
+// Long enough that the run table stays short, short enough that a shift within a run is cheap.
+constexpr std::size_t kRunKeys = 512;
+
+std::vector<PhonemeKey> NewRun() {
+  std::vector<PhonemeKey> run;
+  run.reserve(kRunKeys + 1);
+  return run;
+}
+
+}  // namespace
+
+std::size_t Pdata::RunOf(int index) const {
+  const auto holds = [&](std::size_t r) {
+    return r < runs.size() && index >= runStarts[r] &&
+           index - runStarts[r] < static_cast<int>(runs[r].size());
+  };
+  if (holds(lastRun)) return lastRun;
+  if (holds(lastRun + 1)) return ++lastRun;
+  const auto after = std::upper_bound(runStarts.begin(), runStarts.end(), index);
+  lastRun = static_cast<std::size_t>(after - runStarts.begin()) - 1;
+  return lastRun;
+}
+
+const PhonemeKey& Pdata::KeyAt(int index) const {
+  const std::size_t r = RunOf(index);
+  return runs[r][static_cast<std::size_t>(index - runStarts[r])];
+}
+
+PhonemeKey& Pdata::KeyAt(int index) {
+  const std::size_t r = RunOf(index);
+  return runs[r][static_cast<std::size_t>(index - runStarts[r])];
+}
+
 int Pdata::KeyFrameAt(int index) const {
-  if (index < 0 || index >= KeyCount()) return -1;
-  return keys[static_cast<std::size_t>(index)].frame;
+  if (index < 0 || index >= count) return -1;
+  return KeyAt(index).frame;
 }
 
 int Pdata::KeyPhonemeAt(int index) const {
-  if (index < 0 || index >= KeyCount()) return -1;
-  return keys[static_cast<std::size_t>(index)].phoneme;
+  if (index < 0 || index >= count) return -1;
+  return KeyAt(index).phoneme;
 }
 
 void Pdata::Find(int frame) {
-  if (keys.empty()) {
+  if (count == 0) {
     findKind = FindEmpty;
     findIndex = 0;
     return;
   }
-  // Linear on purpose: a track read from a file may hold keys out of order, and the first key
-  // at or after the frame in storage order is the one that counts.
-  for (int i = 0; i < KeyCount(); ++i) {
-    const int keyFrame = keys[static_cast<std::size_t>(i)].frame;
-    if (keyFrame > frame) {
-      findKind = FindBefore;
-      findIndex = i;
-      return;
+  if (!ascending) {
+    // A track read out of order: the first key at or after the frame in storage order counts.
+    for (int i = 0; i < count; ++i) {
+      const int keyFrame = KeyAt(i).frame;
+      if (keyFrame >= frame) {
+        findKind = keyFrame == frame ? FindAt : FindBefore;
+        findIndex = i;
+        return;
+      }
     }
-    if (keyFrame == frame) {
-      findKind = FindAt;
-      findIndex = i;
-      return;
-    }
+    findKind = FindAfter;
+    findIndex = count;
+    return;
   }
-  findKind = FindAfter;
-  findIndex = KeyCount();
+  // The first run whose last key is at or after the frame, then the first such key in it.
+  const auto run = std::partition_point(runs.begin(), runs.end(),
+                                        [frame](const Run& r) { return r.back().frame < frame; });
+  if (run == runs.end()) {
+    findKind = FindAfter;
+    findIndex = count;
+    return;
+  }
+  const auto key = std::partition_point(run->begin(), run->end(),
+                                        [frame](const PhonemeKey& k) { return k.frame < frame; });
+  lastRun = static_cast<std::size_t>(run - runs.begin());
+  findIndex = runStarts[lastRun] + static_cast<int>(key - run->begin());
+  findKind = key->frame == frame ? FindAt : FindBefore;
 }
 
-bool Pdata::Grow() {
-  if (keyLimit >= 0 && KeyCount() >= keyLimit) return false;
-  if (keys.size() < keys.capacity()) return true;
-  try {
-    keys.reserve(keys.capacity() < 8 ? 8 : keys.capacity() * 2);
-  } catch (const std::bad_alloc&) {
-    return false;
-  } catch (const std::length_error&) {
-    return false;
-  }
-  return true;
+bool Pdata::RoomForOne() const {
+  return keyLimit < 0 || count < keyLimit;
 }
 
 int Pdata::Append(int frame, int phoneme) {
-  if (!Grow()) return 1;
-  keys.push_back({frame, phoneme});
+  if (!RoomForOne()) return 1;
+  const bool inOrder = count == 0 || KeyAt(count - 1).frame <= frame;
+  try {
+    if (runs.empty() || runs.back().size() >= kRunKeys) {
+      runs.push_back(NewRun());
+      try {
+        runStarts.push_back(count);
+      } catch (...) {
+        runs.pop_back();
+        throw;
+      }
+    }
+  } catch (const std::bad_alloc&) {
+    return 1;
+  } catch (const std::length_error&) {
+    return 1;
+  }
+  if (!inOrder) ascending = false;
+  runs.back().push_back({frame, phoneme});  // within the reserved room
+  ++count;
   return 0;
 }
 
 int Pdata::InsertAt(int index, int frame, int phoneme) {
-  if (index < 0 || index > KeyCount()) return 1;
-  if (!Grow()) return 1;
-  keys.insert(keys.begin() + index, PhonemeKey{frame, phoneme});
+  if (index < 0 || index > count) return 1;
+  if (index == count) return Append(frame, phoneme);
+  if (!RoomForOne()) return 1;
+  if ((index > 0 && KeyAt(index - 1).frame > frame) || KeyAt(index).frame < frame) {
+    ascending = false;
+  }
+  const std::size_t r = RunOf(index);
+  Run& run = runs[r];
+  try {
+    run.insert(run.begin() + (index - runStarts[r]), PhonemeKey{frame, phoneme});
+  } catch (const std::bad_alloc&) {
+    return 1;
+  }
+  ++count;
+  for (std::size_t i = r + 1; i < runStarts.size(); ++i) ++runStarts[i];
+  if (run.size() > kRunKeys) SplitRun(r);
   return 0;
 }
 
+void Pdata::SplitRun(std::size_t r) {
+  // A run left long (out of memory here) is only slower, never wrong.
+  try {
+    Run tail = NewRun();
+    const Run& run = runs[r];
+    const std::size_t half = run.size() / 2;
+    tail.assign(run.begin() + static_cast<std::ptrdiff_t>(half), run.end());
+    runStarts.insert(runStarts.begin() + static_cast<std::ptrdiff_t>(r) + 1,
+                     runStarts[r] + static_cast<int>(half));
+    try {
+      runs.insert(runs.begin() + static_cast<std::ptrdiff_t>(r) + 1, std::move(tail));
+    } catch (...) {
+      runStarts.erase(runStarts.begin() + static_cast<std::ptrdiff_t>(r) + 1);
+      throw;
+    }
+    runs[r].resize(half);
+  } catch (const std::bad_alloc&) {
+  } catch (const std::length_error&) {
+  }
+}
+
 void Pdata::RemoveAt(int index) {
-  if (index < 0 || index >= KeyCount()) return;
-  keys.erase(keys.begin() + index);
+  if (index < 0 || index >= count) return;
+  const std::size_t r = RunOf(index);
+  Run& run = runs[r];
+  run.erase(run.begin() + (index - runStarts[r]));
+  --count;
+  for (std::size_t i = r + 1; i < runStarts.size(); ++i) --runStarts[i];
+  if (run.empty()) {
+    runs.erase(runs.begin() + static_cast<std::ptrdiff_t>(r));
+    runStarts.erase(runStarts.begin() + static_cast<std::ptrdiff_t>(r));
+    lastRun = 0;
+  }
 }
 
 int Pdata::SetKey(int frame, int phoneme) {
@@ -87,7 +185,7 @@ int Pdata::SetKey(int frame, int phoneme) {
   if (phoneme == none) {
     RemoveAt(findIndex);
   } else {
-    keys[static_cast<std::size_t>(findIndex)].phoneme = phoneme;
+    KeyAt(findIndex).phoneme = phoneme;
   }
   return 0;
 }
@@ -101,26 +199,40 @@ int Pdata::StoreWindow(int firstFrame) {
 
 void Pdata::LoadWindow(int firstFrame) {
   window.fill(SheetState.phonemeCount);
-  if (keys.empty()) return;
+  if (count == 0) return;
   Find(firstFrame);
   if (findKind == FindAfter) return;
   int j = findIndex;
-  for (int i = 0; i < 10 && j < KeyCount(); ++i) {
-    if (firstFrame + i == keys[static_cast<std::size_t>(j)].frame) {
-      window[static_cast<std::size_t>(i)] = keys[static_cast<std::size_t>(j)].phoneme;
+  for (int i = 0; i < 10 && j < count; ++i) {
+    const PhonemeKey& key = KeyAt(j);
+    if (firstFrame + i == key.frame) {
+      window[static_cast<std::size_t>(i)] = key.phoneme;
       ++j;
     }
   }
 }
 
 int Pdata::Clear() {
-  if (keys.empty()) return 1;
-  std::vector<PhonemeKey>().swap(keys);
+  if (count == 0) return 1;
+  std::vector<Run>().swap(runs);
+  std::vector<int>().swap(runStarts);
+  count = 0;
+  ascending = true;
+  lastRun = 0;
   return 0;
 }
 
 void Pdata::ReplaceKeys(Pdata&& other) {
-  keys = std::move(other.keys);
+  runs = std::move(other.runs);
+  runStarts = std::move(other.runStarts);
+  count = other.count;
+  ascending = other.ascending;
+  lastRun = 0;
+  other.runs.clear();
+  other.runStarts.clear();
+  other.count = 0;
+  other.ascending = true;
+  other.lastRun = 0;
   findKind = FindEmpty;
   findIndex = 0;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -14,9 +15,12 @@ enum FindKind { FindEmpty = 0, FindBefore = 1, FindAt = 2, FindAfter = 3 };
 // The phoneme track: keys in ascending frame order, and the ten-cell window of the visible
 // frames that edits change before it is stored into the keys. The no-phoneme mark is
 // SheetState.phonemeCount.
+//
+// The keys are kept in runs of at most a few hundred, so an insert or removal anywhere moves
+// one run, and a key is found by its index or frame in logarithmic time.
 class Pdata {
  public:
-  int KeyCount() const { return static_cast<int>(keys.size()); }
+  int KeyCount() const { return count; }
   int KeyFrameAt(int index) const;
   int KeyPhonemeAt(int index) const;
   void Find(int frame);
@@ -39,7 +43,20 @@ class Pdata {
   std::int32_t findIndex = 0;
 
  private:
-  bool Grow();
-  std::vector<PhonemeKey> keys;
+  using Run = std::vector<PhonemeKey>;
+  // The run holding key `index` (0 <= index < count).
+  std::size_t RunOf(int index) const;
+  PhonemeKey& KeyAt(int index);
+  const PhonemeKey& KeyAt(int index) const;
+  bool RoomForOne() const;
+  void SplitRun(std::size_t r);
+
+  std::vector<Run> runs;
+  std::vector<int> runStarts;  // index of each run's first key
+  int count = 0;
+  // Frames never decrease in storage order; a file's keys out of order fall back to scans.
+  bool ascending = true;
+  // The run used last: walking the keys in order looks each up in constant time.
+  mutable std::size_t lastRun = 0;
   int keyLimit = -1;
 };

@@ -57,3 +57,62 @@ TEST(FrameMath, PlayFrame) {
   EXPECT_EQ(PlayFrameAt(0.0, 24.0f, 7), 7);
   EXPECT_EQ(PlayFrameAt(11.0 / 24 - 1e-9, 24.0f, 10), 20);
 }
+
+TEST(FrameMath, ClipFigures) {
+  struct Case {
+    std::uint64_t held;
+    int align;
+    std::uint32_t rate;
+    float fps;
+    bool usable;
+    std::int32_t frames;
+    std::uint32_t samplesPerPixel;
+    std::uint32_t bytesPerFrame;
+  };
+  const Case cases[] = {
+      {882000, 2, 44100, 25.0f, true, 250, 32, 3528},
+      {1764000, 4, 44100, 24.0f, true, 240, 34, 7350},
+      {88200, 2, 44100, 25.0f, true, 25, 32, 3528},  // a 4 GB claim holding one second
+      {0, 2, 44100, 25.0f, false, 0, 0, 0},          // a 4 GB claim holding nothing
+      {3000, 2, 44100, 25.0f, false, 0, 0, 0},       // less than a frame
+      {882000, 0, 44100, 25.0f, false, 0, 0, 0},
+      {882000, 2, 0, 25.0f, false, 0, 0, 0},
+      {882000, 2, 44100, 0.0f, false, 0, 0, 0},
+      {std::uint64_t{1} << 33, 2, 44100, 25.0f, false, 0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    ClipFigures f;
+    EXPECT_EQ(ClipFiguresOf(c.held, c.align, c.rate, c.fps, f), c.usable) << c.held;
+    EXPECT_EQ(f.frameCount, c.frames) << c.held;
+    EXPECT_EQ(f.samplesPerPixel, c.samplesPerPixel) << c.held;
+    EXPECT_EQ(f.bytesPerFrame, c.bytesPerFrame) << c.held;
+  }
+}
+
+TEST(FrameMath, PlayByteRange) {
+  struct Case {
+    std::int32_t start;
+    std::int32_t end;
+    std::uint32_t bytesPerFrame;
+    int align;
+    std::uint64_t held;
+    std::uint64_t offset;
+    std::uint64_t length;
+  };
+  const Case cases[] = {
+      {1, 3, 3528, 2, 882000, 3528, 7056},
+      {0, 250, 3529, 4, 882000, 0, 882000},        // whole sample frames, clamped to the data
+      {1, 2, 3, 4, 100, 0, 4},                     // the offset rounds down to a sample frame
+      {240, 260, 3528, 2, 882000, 846720, 35280},  // past the end: cut at the data
+      {300, 320, 3528, 2, 882000, 882000, 0},
+      {5, 2, 3528, 2, 882000, 17640, 0},
+      {-5, 2, 3528, 2, 882000, 0, 7056},
+      {2147483647, -2147483647 - 1, 4294967295u, 0, 101, 101, 0},
+      {-2147483647 - 1, 2147483647, 4294967295u, 3, 101, 0, 99},
+  };
+  for (const Case& c : cases) {
+    const ByteRange r = PlayByteRange(c.start, c.end, c.bytesPerFrame, c.align, c.held);
+    EXPECT_EQ(r.offset, c.offset) << c.start << " " << c.end;
+    EXPECT_EQ(r.length, c.length) << c.start << " " << c.end;
+  }
+}

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "commandIds.h"
 #include "windowFixture.h"
@@ -131,6 +132,31 @@ TEST_F(LifecycleTest, FailedWaveLoadKeepsTheOldNameAndRate) {
   EXPECT_EQ(SheetState.frameCount, 50);
 }
 
+TEST_F(LifecycleTest, HostileWavesAreRefusedAndTheWindowKeepsAnswering) {
+  Start();
+  const std::string wave = MakeWave("talk.wav", 2.0);
+  NewProject(wave, "25");
+  const std::string fifo = cwd + "/fifo.wav";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  WavSpec oneHertz;
+  oneHertz.sampleRate = 1;
+  oneHertz.samples = Pcm16(100);
+  WriteFile(cwd + "/1hz.wav", WavBytes(oneHertz));
+  WavSpec claim;
+  claim.dataSize = 4000000000u;
+  WriteFile(cwd + "/claim.wav", WavBytes(claim));
+  for (const std::string& hostile :
+       {fifo, cwd + "/1hz.wav", cwd + "/claim.wav", std::string("/dev/zero"), cwd}) {
+    seam.Clear();
+    NewProject(hostile, "25");
+    EXPECT_EQ(seam.Notices(), std::vector<std::string>{"Wave function Error!!"}) << hostile;
+    EXPECT_EQ(sheet().waveFileName, wave) << hostile;
+    EXPECT_EQ(SheetState.frameCount, 50) << hostile;
+  }
+  window->HandleKey(0xFF53, 0);  // Right: the window still answers
+  EXPECT_EQ(SheetState.cursorCell, 1);
+}
+
 TEST_F(LifecycleTest, CancelledNewProjectCountsAsAChange) {
   Start();
   Command(cmdNew);
@@ -193,6 +219,35 @@ TEST_F(LifecycleTest, UnwritableSaveReportsAndKeepsTheProject) {
   EXPECT_EQ(seam.Notices(), std::vector<std::string>{"Unable to Save Project !!"});
   EXPECT_EQ(window->projectPath, "New_Project");
   EXPECT_EQ(window->GetTitle(), "New Project");
+  EXPECT_EQ(window->changed, 1);
+}
+
+TEST_F(LifecycleTest, SaveReplacesALinkedProjectsTargetAndRefusesAReadOnlyOne) {
+  Start();
+  NewProject(MakeWave("talk.wav", 2.0));
+  seam.files.push_back(cwd + "/take.txt");
+  ASSERT_EQ(window->SaveProjectAs(), 0);
+  std::filesystem::create_directory(cwd + "/real");
+  std::filesystem::rename(cwd + "/take.txt", cwd + "/real/take.txt");
+  std::filesystem::create_symlink("real/take.txt", cwd + "/take.txt");
+  ASSERT_EQ(chmod((cwd + "/real/take.txt").c_str(), 0600), 0);
+  window->HandleKey('e', 0);
+  seam.Clear();
+  Command(cmdSave);
+  EXPECT_EQ(seam.Notices(), std::vector<std::string>{"Saved"});
+  EXPECT_TRUE(std::filesystem::is_symlink(cwd + "/take.txt"));
+  EXPECT_NE(ReadFile(cwd + "/real/take.txt").find("0,2,\"Wide_E\","), std::string::npos);
+  struct stat st {};
+  ASSERT_EQ(stat((cwd + "/real/take.txt").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0600u);
+
+  const std::string before = ReadFile(cwd + "/real/take.txt");
+  ASSERT_EQ(chmod((cwd + "/real/take.txt").c_str(), 0444), 0);
+  window->HandleKey('a', 0);
+  seam.Clear();
+  EXPECT_EQ(window->SaveProject(), 1);
+  EXPECT_EQ(seam.Notices(), std::vector<std::string>{"Unable to Save Project !!"});
+  EXPECT_EQ(ReadFile(cwd + "/real/take.txt"), before);
   EXPECT_EQ(window->changed, 1);
 }
 

@@ -125,6 +125,39 @@ TEST(Blend, ScalesThenDividesInSinglePrecision) {
   EXPECT_FLOAT_EQ(out[5].x, a[5].x);
 }
 
+TEST_F(PreviewTest, KeysAtTheEndsOfTheIntRangeBlendWithoutOverflow) {
+  constexpr int kMax = 2147483647;
+  constexpr int kMin = -2147483647 - 1;
+  Keys({{kMax, 1}});
+  StepMouthPreview(state, track, -1, 0, kNone);
+  EXPECT_EQ(Describe(StepMouthPreview(state, track, 0, kMax - 1, kNone)), "B");
+  EXPECT_EQ(state.previewEndFrame, std::int64_t{kMax} + 1);
+  EXPECT_EQ(Describe(StepMouthPreview(state, track, 0, kMax, kNone)), "-");
+  StepMouthPreview(state, track, -1, 0, kNone);
+  EXPECT_EQ(Describe(StepMouthPreview(state, track, 0, kMax, kNone)), "-") << "played from the key";
+
+  track.Clear();
+  Keys({{kMin, 0}, {kMax, 1}});
+  StepMouthPreview(state, track, -1, 0, kNone);
+  const PreviewAction a = StepMouthPreview(state, track, 0, 0, kNone);
+  ASSERT_EQ(a.kind, PreviewAction::Blend);
+  EXPECT_EQ(a.startFrame, kMin);
+  EXPECT_EQ(a.endFrame, kMax);
+  ShapePoint from[6];
+  ShapePoint to[6];
+  for (int i = 0; i < 6; ++i) {
+    from[i] = {0.0f, 0.0f};
+    to[i] = {100.0f, -100.0f};
+  }
+  ShapePoint out[6];
+  ASSERT_TRUE(BlendOutline(from, to, a.frame, a.startFrame, a.endFrame, out));
+  EXPECT_NEAR(out[0].x, 50.0f, 0.01f) << "frame 0 is half way";
+  EXPECT_NEAR(out[0].y, -50.0f, 0.01f);
+  ASSERT_TRUE(BlendOutline(from, to, kMax, kMin, kMax, out));
+  EXPECT_FLOAT_EQ(out[3].x, 100.0f);
+  EXPECT_FALSE(BlendOutline(from, to, kMin, kMax, kMin, out));
+}
+
 TEST(PointOps, DivisionByZeroLeavesThePoint) {
   const ShapePoint p{3.5f, -2.0f};
   EXPECT_FLOAT_EQ(PointDiv(p, 0.0f).x, 3.5f);

@@ -140,3 +140,80 @@ TEST_F(PdataTest, StoringStopsAtTheCellThatRunsOutOfStorage) {
   EXPECT_EQ(Keys(), (std::vector<std::pair<int, int>>{{0, 0}, {1, 1}}));
   EXPECT_EQ(track.SetKey(1, 2), 0) << "replacing needs no storage";
 }
+
+TEST_F(PdataTest, LongTracksAnswerAsAFlatListOfKeys) {
+  // A plain list with the track's rules, against thousands of edits spanning many key runs.
+  std::vector<std::pair<int, int>> model;
+  const auto modelFind = [&](int frame) {
+    for (std::size_t i = 0; i < model.size(); ++i) {
+      if (model[i].first >= frame) {
+        return std::pair<int, int>{model[i].first == frame ? FindAt : FindBefore,
+                                   static_cast<int>(i)};
+      }
+    }
+    return std::pair<int, int>{model.empty() ? FindEmpty : FindAfter,
+                               model.empty() ? 0 : static_cast<int>(model.size())};
+  };
+  std::mt19937 random(7);
+  std::uniform_int_distribution<int> frameOf(0, 6000);
+  std::uniform_int_distribution<int> phonemeOf(0, kNone);  // kNone removes
+  for (int step = 0; step < 20000; ++step) {
+    const int frame = frameOf(random);
+    const int phoneme = phonemeOf(random);
+    ASSERT_EQ(track.SetKey(frame, phoneme), 0);
+    const auto [kind, index] = modelFind(frame);
+    if (kind == FindAt && phoneme == kNone) {
+      model.erase(model.begin() + index);
+    } else if (kind == FindAt) {
+      model[static_cast<std::size_t>(index)].second = phoneme;
+    } else if (phoneme != kNone) {
+      model.insert(model.begin() + index, {frame, phoneme});
+    }
+    if (step % 97 == 0) {
+      const int probe = frameOf(random) - 50;
+      track.Find(probe);
+      EXPECT_EQ(std::pair(track.findKind, track.findIndex), modelFind(probe)) << probe;
+      track.LoadWindow(probe);
+      for (int i = 0; i < 10; ++i) {
+        const auto [k, at] = modelFind(probe + i);
+        const int expected = k == FindAt ? model[static_cast<std::size_t>(at)].second : kNone;
+        EXPECT_EQ(track.window[static_cast<std::size_t>(i)], expected) << probe + i;
+      }
+    }
+  }
+  ASSERT_GT(model.size(), 3000u);
+  EXPECT_EQ(Keys(), model);
+  while (track.KeyCount() > 0) {
+    const int index = std::uniform_int_distribution<int>(0, track.KeyCount() - 1)(random);
+    track.RemoveAt(index);
+    model.erase(model.begin() + index);
+    if (model.size() % 501 == 0) {
+      ASSERT_EQ(Keys(), model);
+    }
+  }
+  track.Find(3);
+  EXPECT_EQ(track.findKind, FindEmpty);
+}
+
+TEST_F(PdataTest, AppendedAndReplacedTracksKeepTheirOrderAndLimits) {
+  Pdata source;
+  for (int i = 0; i < 2000; ++i) ASSERT_EQ(source.Append(i * 2, i % kNone), 0);
+  track.ReplaceKeys(std::move(source));
+  EXPECT_EQ(source.KeyCount(), 0);
+  ASSERT_EQ(track.KeyCount(), 2000);
+  track.Find(1999);
+  EXPECT_EQ(track.findKind, FindBefore);
+  EXPECT_EQ(track.findIndex, 1000);
+  track.Find(3998);
+  EXPECT_EQ(track.findKind, FindAt);
+  EXPECT_EQ(track.findIndex, 1999);
+  EXPECT_EQ(track.InsertAt(1000, 1999, 1), 0);
+  EXPECT_EQ(track.KeyFrameAt(1000), 1999);
+  EXPECT_EQ(track.KeyFrameAt(1001), 2000);
+  EXPECT_EQ(track.KeyFrameAt(2000), 3998);
+  track.SetKeyLimit(2001);
+  EXPECT_EQ(track.SetKey(5, 0), 1) << "no room";
+  EXPECT_EQ(track.InsertAt(0, -1, 0), 1);
+  EXPECT_EQ(track.Append(5000, 0), 1);
+  EXPECT_EQ(track.KeyCount(), 2001);
+}

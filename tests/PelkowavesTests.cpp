@@ -1,4 +1,8 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <chrono>
+#include <cstring>
 
 #include "Pelkowaves.h"
 #include "testFiles.h"
@@ -78,7 +82,7 @@ TEST_F(ClipTest, HeaderLayouts) {
          s.channels = 0;
          s.blockAlign = 2;
        }),
-       0, 0},
+       1, 0},
       {"rifx", with([](WavSpec& s) { s.riff = "RIFX"; }), 1, 2},
       {"zero byte in an id", with([](WavSpec& s) { s.wave = std::string("WAV\0", 4); }), 1, 4},
       {"every check but the size", with([](WavSpec& s) {
@@ -184,4 +188,108 @@ TEST_F(ClipTest, RefusedHeaderKeepsTheSamples) {
   ASSERT_EQ(LoadBytes(WavBytes(wav)), 0);
   ASSERT_EQ(LoadBytes(std::string(44, '\0')), 1);
   EXPECT_EQ(clip.DataLength(), 20u);
+}
+
+TEST_F(ClipTest, ImplausibleFormatsAreRefused) {
+  struct Case {
+    const char* name;
+    std::uint16_t channels;
+    std::uint32_t rate;
+    std::uint16_t bits;
+    int alignChange;  // added to channels x bits / 8
+    int load;
+  };
+  const Case cases[] = {
+      {"1 Hz", 1, 1, 16, 0, 1},
+      {"2 Hz", 2, 2, 16, 0, 1},
+      {"999 Hz", 1, 999, 8, 0, 1},
+      {"1000 Hz", 1, 1000, 8, 0, 0},
+      {"768000 Hz", 2, 768000, 16, 0, 0},
+      {"768001 Hz", 2, 768001, 16, 0, 1},
+      {"4294967295 Hz", 1, 4294967295u, 16, 0, 1},
+      {"0 channels", 0, 44100, 16, 2, 1},
+      {"minus one channel", 0xFFFF, 44100, 16, 0, 1},
+      {"8-bit stereo", 2, 22050, 8, 0, 0},
+      {"align one short", 2, 44100, 16, -1, 1},
+      {"align one over", 1, 44100, 8, 1, 1},
+  };
+  for (const Case& c : cases) {
+    WavSpec wav;
+    wav.channels = c.channels;
+    wav.sampleRate = c.rate;
+    wav.bitsPerSample = c.bits;
+    wav.blockAlign = static_cast<std::uint16_t>(c.channels * c.bits / 8 + c.alignChange);
+    wav.samples = Pcm16(64);
+    EXPECT_EQ(LoadBytes(WavBytes(wav)), c.load) << c.name;
+  }
+  // The byte rate is the only field WavBytes derives: set it wrong by hand.
+  WavSpec wav;
+  wav.samples = Pcm16(64);
+  std::string bytes = WavBytes(wav);
+  ASSERT_EQ(LoadBytes(bytes), 0);
+  bytes[28] = static_cast<char>(bytes[28] + 1);
+  EXPECT_EQ(LoadBytes(bytes), 1) << "byte rate not rate x block align";
+  EXPECT_EQ(clip.CheckFormat(), WaveImplausible);
+}
+
+TEST_F(ClipTest, OnlyRegularFilesAreRead) {
+  const std::string fifo = dir / "fifo.wav";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  // Without a writer, an ordinary open() of the FIFO would never return.
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(clip.Load(fifo), 1) << "FIFO";
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+  EXPECT_EQ(clip.Load("/dev/zero"), 1) << "device";
+  EXPECT_EQ(clip.Load(dir.path().string()), 1) << "folder";
+}
+
+TEST_F(ClipTest, DataHeldIsWhatTheFileHoldsInWholeSampleFrames) {
+  struct Case {
+    const char* name;
+    std::uint16_t channels;
+    std::size_t samples;
+    std::uint32_t claim;
+    std::size_t held;
+  };
+  const Case cases[] = {
+      {"as claimed", 1, 200, 200, 200},
+      {"claim of 4 GB, 200 bytes present", 1, 200, 4000000000u, 200},
+      {"claim of 4 GB, nothing present", 1, 0, 4000000000u, 0},
+      {"half a sample frame present", 2, 202, 4000000000u, 200},
+      {"odd claim", 1, 201, 201, 200},
+      {"claim below the bytes present", 2, 400, 100, 100},
+  };
+  for (const Case& c : cases) {
+    WavSpec wav;
+    wav.channels = c.channels;
+    wav.samples.assign(c.samples, 7);
+    wav.dataSize = c.claim;
+    EXPECT_EQ(LoadBytes(WavBytes(wav)), 0) << c.name;
+    EXPECT_EQ(clip.DataLength(), c.held) << c.name;
+    EXPECT_EQ(clip.dataSize, c.claim) << c.name;
+    Pelkowaves fromMemory;
+    const std::string bytes = WavBytes(wav);
+    EXPECT_EQ(
+        fromMemory.LoadBytes(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()), 0)
+        << c.name;
+    EXPECT_EQ(fromMemory.DataLength(), c.held) << c.name;
+  }
+}
+
+TEST_F(ClipTest, BytesInMemoryLoadAsTheFileDoes) {
+  WavSpec wav;
+  wav.channels = 2;
+  wav.samples = Pcm16(50, 1234);
+  PutSample16(wav.samples, 7, -20000);
+  const std::string bytes = WavBytes(wav);
+  ASSERT_EQ(LoadBytes(bytes), 0);
+  Pelkowaves fromMemory;
+  const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.data());
+  ASSERT_EQ(fromMemory.LoadBytes(data, bytes.size()), 0);
+  ASSERT_EQ(fromMemory.DataLength(), clip.DataLength());
+  EXPECT_EQ(std::memcmp(fromMemory.Data(), clip.Data(), clip.DataLength()), 0);
+  EXPECT_EQ(fromMemory.GetSample(3), clip.GetSample(3));
+  EXPECT_EQ(fromMemory.LoadBytes(data, 10), 1) << "a header cut short";
+  EXPECT_EQ(fromMemory.LoadBytes(nullptr, 0), 1);
+  EXPECT_EQ(fromMemory.DataLength(), clip.DataLength()) << "a refusal keeps the samples";
 }

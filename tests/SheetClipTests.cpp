@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "SheetState.h"
 #include "WavCanvasPane.h"
@@ -101,6 +102,23 @@ TEST_F(SheetClipTest, UnusableFilesAndRatesAreRefused) {
   EXPECT_EQ(SheetState.frameCount, 1);
 }
 
+TEST_F(SheetClipTest, FramesDescribeTheDataTheFileHolds) {
+  SheetState.fps = 25.0f;
+  WavSpec wav;
+  wav.samples = Pcm16(44100, 300);
+  wav.dataSize = 4000000000u;
+  WriteFile(dir / "claim.wav", WavBytes(wav));
+  ASSERT_EQ(sheet.LoadWave(dir / "claim.wav"), 0);
+  EXPECT_EQ(SheetState.frameCount, 25) << "one second held, not 4 GB claimed";
+  EXPECT_EQ(sheet.bytesPerFrame, 3528u);
+  EXPECT_EQ(sheet.GetPlayBuffer(0, 25).length, 88200u);
+  EXPECT_EQ(sheet.GetPlayBuffer(20, 1000).length, 5u * 3528u);
+  wav.samples.clear();
+  WriteFile(dir / "empty.wav", WavBytes(wav));
+  EXPECT_EQ(sheet.LoadWave(dir / "empty.wav"), 1) << "44 bytes claiming 4 GB";
+  EXPECT_EQ(SheetState.frameCount, 25);
+}
+
 TEST_F(SheetClipTest, FailedLoadKeepsThePreviousClipWhole) {
   ASSERT_EQ(sheet.LoadWave(Wave("good.wav", 44100, 44100, 1000)), 0);
   const int frames = SheetState.frameCount;
@@ -128,8 +146,12 @@ TEST_F(SheetClipTest, FailedProjectReadLeavesTheOpenProjectAsItWas) {
   ASSERT_EQ(sheet.EditCursorPhoneme(1, editSet), 0);
   ASSERT_EQ(sheet.WriteProjectFile(dir / "good.txt"), 0);
   const std::string header = "\"" + wave + "\",\r\n30.000000,\"Fps\",\r\n";
+  // A FIFO as the wave would block the reader in open() without a writer.
+  ASSERT_EQ(mkfifo((dir / "fifo.wav").c_str(), 0600), 0);
   const std::vector<std::pair<std::string, int>> broken = {
       {"\"" + dir / "gone.wav" + "\",\r\n30,\"Fps\",\r\n", 8},
+      {"\"" + dir / "fifo.wav" + "\",\r\n30,\"Fps\",\r\n", 8},
+      {"\"" + dir.path().string() + "\",\r\n30,\"Fps\",\r\n", 8},
       {"\"" + wave + "\",\r\nfast\r\n", 3},
       {header + "61,\"Frames\",\r\n", 6},
       {header + "60,\"Frames\",\r\n9,\"Phonemes\",\r\n", 7},

@@ -1,5 +1,3 @@
-#include <algorithm>
-
 #include "ProjectFile.h"
 #include "SheetState.h"
 #include "WavCanvasPane.h"
@@ -8,14 +6,12 @@
 int WavCanvasPane::PrepareClip(const std::string& fileName, float fps, LoadedClip& out) {
   if (out.clip.Load(fileName) != 0) return 1;
   const Pelkowaves& c = out.clip;
-  // Without these the per-frame figures divide by zero: such a file cannot be a project.
-  if (c.blockAlign <= 0 || c.sampleRate == 0 || !UsableFrameRate(fps)) return 1;
-  const std::uint32_t sampleFrames = c.dataSize / static_cast<std::uint32_t>(c.blockAlign);
-  const std::int64_t frames = FrameCountOf(sampleFrames, c.sampleRate, fps);
-  if (frames < 1) return 1;
-  out.frameCount = static_cast<std::int32_t>(frames);
-  out.samplesPerPixel = SamplesPerPixelOf(c.sampleRate, fps);
-  out.bytesPerFrame = c.dataSize / static_cast<std::uint32_t>(frames);
+  // The figures describe the data the file holds, not what its header claims.
+  ClipFigures figures;
+  if (!ClipFiguresOf(c.DataLength(), c.blockAlign, c.sampleRate, fps, figures)) return 1;
+  out.frameCount = figures.frameCount;
+  out.samplesPerPixel = figures.samplesPerPixel;
+  out.bytesPerFrame = figures.bytesPerFrame;
   return 0;
 }
 
@@ -36,15 +32,9 @@ int WavCanvasPane::LoadWave(const std::string& fileName) {
 }
 
 PlayBuffer WavCanvasPane::GetPlayBuffer(int startFrame, int endFrame) const {
-  const std::int64_t align = std::max<std::int64_t>(1, clip.blockAlign);
-  const std::int64_t held = static_cast<std::int64_t>(clip.DataLength()) / align * align;
-  const auto offset = [&](int frame) {
-    const std::int64_t raw = static_cast<std::int64_t>(frame) * bytesPerFrame / align * align;
-    return std::clamp<std::int64_t>(raw, 0, held);
-  };
-  const std::int64_t start = offset(startFrame);
-  const std::int64_t end = std::max(start, offset(endFrame));
-  return {clip.Data() + start, static_cast<std::size_t>(end - start)};
+  const ByteRange range =
+      PlayByteRange(startFrame, endFrame, bytesPerFrame, clip.blockAlign, clip.DataLength());
+  return {clip.Data() + range.offset, static_cast<std::size_t>(range.length)};
 }
 
 int WavCanvasPane::WriteProjectFile(const std::string& path) {

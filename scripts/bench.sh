@@ -1,0 +1,97 @@
+#!/usr/bin/env bash
+# Builds the benchmarks (Release) in build/bench, runs them (medians of 5 repetitions) and prints
+# one table row per hot path: figure, baseline, ratio and goal. Extra arguments go to the
+# benchmark binary. Exits 1 when a row misses its goal or did not run.
+set -euo pipefail
+top="$(cd "$(dirname "$0")/.." && pwd)"
+build="$top/build/bench"
+
+# One row per line: label | benchmark | baseline benchmark, or - | goal.
+# A figure is the benchmark's real time, or one of its counters when written name@counter.
+# A goal is "ratio<=X" (figure / baseline), an absolute "<N unit" (ns, us, ms, s; a counter's
+# own unit otherwise), or both joined by a comma.
+rows='
+Scroll step (Right at cell 9) at the end of 129,600 keys | BM_ScrollStepAtEnd | BM_ScrollStepAtFrameZero | ratio<=1.5,<100us
+Its track part: window store and reload at the end | BM_WindowStepAtEnd | BM_WindowStepAtFrameZero | ratio<=1.5
+SetKey building 100k keys in random order | BM_SetKeyBuild/100000 | BM_SetKeyBuild_Baseline/100000 | <50ms
+Find of the last frame, 129,600 keys | BM_FindLast | BM_FindLast_Baseline | ratio<=2
+LoadWave, 16-bit stereo, 100 MB (PELKO_BENCH_WAVE_MB) | BM_LoadWave/real_time | BM_LoadWave_Baseline/real_time | ratio<=1.1
+Peak RSS over idle + data, 300 MB clip (MB) | BM_PeakRss/iterations:3/real_time@extra_MB | - | <2MB
+'
+
+cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=Release -DPELKO_BENCHMARKS=ON >/dev/null
+cmake --build "$build" -j"$(nproc)" --target pelko_bench >/dev/null
+
+out="$(mktemp /tmp/pelko-bench-XXXXXX.csv)"
+trap 'rm -f "$out" "$out.part"' EXIT
+# The benchmarks the table names: those read as a counter run in a process of their own (the
+# CSV report wants the same counters in every run, and memory figures want a fresh process).
+filter() {
+  printf '%s\n' "$rows" | awk -F'|' -v counters="$1" 'NF >= 4 {
+    for (i = 2; i <= 3; ++i) { n = $i; gsub(/^ +| +$/, "", n)
+      if (n == "-" || (index(n, "@") > 0) != counters) continue
+      sub(/@.*/, "", n); sub(/\/.*/, "", n)
+      if (!(n in seen)) { seen[n] = 1; f = f (f == "" ? "" : "|") "^" n "(/|$)" } } }
+    END { print f }'
+}
+for counters in 0 1; do
+  names="$(filter $counters)"
+  [ -n "$names" ] || continue
+  QT_QPA_PLATFORM=offscreen "$build/bench/pelko_bench" --benchmark_filter="$names" \
+    --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
+    --benchmark_out="$out.part" --benchmark_out_format=csv "$@" >/dev/null 2>&1 || true
+  [ -f "$out.part" ] && cat "$out.part" >>"$out"
+  rm -f "$out.part"
+done
+
+printf '%s\n' "$rows" | awk -F'|' -v csv="$out" '
+function trim(s) { gsub(/^ +| +$/, "", s); return s }
+function ns(v, unit) {
+  if (unit == "ns") return v; if (unit == "us") return v * 1e3
+  if (unit == "ms") return v * 1e6; if (unit == "s") return v * 1e9; return v }
+function show(v, unit) { return sprintf("%.4g %s", v, unit) }
+BEGIN {
+  while ((getline line < csv) > 0) {
+    if (line !~ /^name,|^"/) continue
+    n = split(line, f, ",")
+    for (i = 1; i <= n; ++i) gsub(/"/, "", f[i])
+    if (f[1] == "name") { delete col; for (i = 1; i <= n; ++i) col[f[i]] = i; continue }
+    if (f[1] !~ /_median$/) continue
+    name = f[1]; sub(/_median$/, "", name)
+    time[name] = f[col["real_time"]]; unit[name] = f[col["time_unit"]]
+    for (c in col) value[name "@" c] = f[col[c]]
+  }
+  print "| path | figure | baseline | ratio | goal | |"
+  print "|---|---|---|---|---|---|"
+  missed = 0
+}
+NF >= 4 {
+  label = trim($1); bench = trim($2); base = trim($3); goal = trim($4)
+  if (index(bench, "@") > 0) {
+    ok = (bench in value) && value[bench] != ""; fig = ok ? value[bench] + 0 : 0; fu = ""; fns = fig
+    figtext = ok ? sprintf("%.4g", fig) : "did not run"
+  } else {
+    ok = bench in time; fig = time[bench] + 0; fu = unit[bench]; fns = ns(fig, fu)
+    figtext = ok ? show(fig, fu) : "did not run"
+  }
+  basetext = "-"; ratio = ""; ratiotext = "-"
+  if (base != "-") {
+    if (base in time) { bns = ns(time[base] + 0, unit[base]); basetext = show(time[base] + 0, unit[base])
+      if (bns > 0 && ok) { ratio = fns / bns; ratiotext = sprintf("%.2fx", ratio) } }
+    else basetext = "did not run"
+  }
+  met = ok
+  n = split(goal, g, ",")
+  for (i = 1; i <= n; ++i) {
+    part = trim(g[i])
+    if (part ~ /^ratio<=/) { limit = substr(part, 8) + 0; if (ratio == "" || ratio > limit) met = 0 }
+    else if (part ~ /^</) {
+      num = substr(part, 2) + 0; u = substr(part, 2); sub(/^[0-9.]+/, "", u)
+      limit = (u == "ns" || u == "us" || u == "ms" || u == "s") ? ns(num, u) : num
+      if (!(fns < limit)) met = 0
+    }
+  }
+  if (!met) missed = 1
+  printf "| %s | %s | %s | %s | %s | %s |\n", label, figtext, basetext, ratiotext, goal, met ? "ok" : "MISSED"
+}
+END { exit missed }'
