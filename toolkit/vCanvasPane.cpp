@@ -1,5 +1,6 @@
 #include "vCanvasPane.h"
 
+#include <QCoreApplication>
 #include <QFontDatabase>
 #include <QFontMetrics>
 #include <QMouseEvent>
@@ -7,6 +8,7 @@
 #include <QPainter>
 #include <QResizeEvent>
 #include <cstdlib>
+#include <map>
 
 #include "vQt.h"
 
@@ -92,14 +94,26 @@ class vQtCanvasWidget : public QWidget {
 }  // namespace
 
 struct vCanvasPane::Impl {
+  // A font with its metrics, made once per size.
+  struct FontEntry {
+    QFont font;
+    QFontMetrics metrics;
+  };
+
   QImage image{kInitialWidth, kInitialHeight, QImage::Format_RGB32};
   QPainter painter;
   QPen pen{QColor(0, 0, 0), 1, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin};
   QBrush brush{Qt::NoBrush};
-  QFont font = MakeFont(vFont());
+  std::map<int, std::unique_ptr<FontEntry>> fonts;
+  const FontEntry* font = nullptr;
+  std::map<QRgb, QBrush> hatches;
   int mult = 1;
   int div = 1;
   QPointer<vQtCanvasWidget> widget;
+  QRect dirty;
+  QObject flusher;  // context of the queued repaint; its calls die with it
+
+  Impl() { UseFont(vFont()); }
 
   QPainter& P() {
     if (!painter.isActive()) painter.begin(&image);
@@ -109,8 +123,40 @@ struct vCanvasPane::Impl {
     if (painter.isActive()) painter.end();
   }
   int S(int c) const { return c * mult / div; }
-  void Touched() {
-    if (widget) widget->update();
+  void UseFont(const vFont& f) {
+    std::unique_ptr<FontEntry>& entry = fonts[f.GetPoints()];
+    if (!entry) {
+      QFont made = MakeFont(f);
+      entry = std::make_unique<FontEntry>(FontEntry{made, QFontMetrics(made)});
+    }
+    font = entry.get();
+  }
+  const QBrush& Hatch(QRgb line) {
+    auto it = hatches.find(line);
+    if (it != hatches.end()) return it->second;
+    // Own 8x8 tile: lines in the brush colour, white (not transparent) gaps.
+    QImage tile(8, 8, QImage::Format_RGB32);
+    tile.fill(Qt::white);
+    for (int i = 0; i < 8; ++i) {
+      tile.setPixel(i, 0, line);
+      tile.setPixel(0, i, line);
+    }
+    return hatches.emplace(line, QBrush(tile)).first->second;
+  }
+  // Marks pixels for repaint; the widget hears of them once, when the event loop next turns.
+  void Touched(const QRect& r) {
+    const QRect area = r.intersected(image.rect());
+    if (area.isEmpty()) return;
+    const bool first = dirty.isEmpty();
+    dirty = dirty.united(area);
+    if (first && QCoreApplication::instance() != nullptr) {
+      QMetaObject::invokeMethod(
+          &flusher, [this] { ShowDirty(); }, Qt::QueuedConnection);
+    }
+  }
+  void ShowDirty() {
+    if (widget && !dirty.isEmpty()) widget->update(dirty);
+    dirty = QRect();
   }
 };
 
@@ -136,23 +182,14 @@ void vCanvasPane::SetBrush(const vBrush& brush) {
     case vFillStyle::Hollow:
       impl->brush = QBrush(Qt::NoBrush);
       break;
-    case vFillStyle::CrossHatch: {
-      // Own 8x8 tile: lines in the brush colour, white (not transparent) gaps.
-      QImage tile(8, 8, QImage::Format_RGB32);
-      tile.fill(Qt::white);
-      const QRgb line = ToQColor(brush.GetColor()).rgb();
-      for (int i = 0; i < 8; ++i) {
-        tile.setPixel(i, 0, line);
-        tile.setPixel(0, i, line);
-      }
-      impl->brush = QBrush(tile);
+    case vFillStyle::CrossHatch:
+      impl->brush = impl->Hatch(ToQColor(brush.GetColor()).rgb());
       break;
-    }
   }
 }
 
 void vCanvasPane::SetFont(const vFont& font) {
-  impl->font = MakeFont(font);
+  impl->UseFont(font);
 }
 
 void vCanvasPane::SetScale(int mult, int div) {
@@ -168,10 +205,13 @@ void vCanvasPane::DrawLine(int x1, int y1, int x2, int y2) {
   y2 = impl->S(y2);
   if (x1 == x2 && y1 == y2) return;
   QPainter& p = impl->P();
+  const int reach = impl->pen.width();
+  impl->Touched(
+      QRect(QPoint(std::min(x1, x2), std::min(y1, y2)), QPoint(std::max(x1, x2), std::max(y1, y2)))
+          .adjusted(-reach, -reach, reach, reach));
   if (impl->pen.width() > 1) {
     p.setPen(impl->pen);
     p.drawLine(x1, y1, x2, y2);
-    impl->Touched();
     return;
   }
   // Qt leaves out the lower end of a line, not its end point: rasterize 1-pixel lines here,
@@ -204,14 +244,13 @@ void vCanvasPane::DrawLine(int x1, int y1, int x2, int y2) {
       }
     }
   }
-  impl->Touched();
 }
 
 void vCanvasPane::DrawPoint(int x, int y) {
   x = impl->S(x);
   y = impl->S(y);
   impl->P().fillRect(x, y, 1, 1, impl->pen.color());
-  impl->Touched();
+  impl->Touched(QRect(x, y, 1, 1));
 }
 
 void vCanvasPane::DrawRectangle(int x, int y, int w, int h) {
@@ -225,30 +264,68 @@ void vCanvasPane::DrawRectangle(int x, int y, int w, int h) {
   p.setBrush(impl->brush);
   p.setBrushOrigin(0, 0);
   p.drawRect(x1, y1, x2 - x1, y2 - y1);
-  impl->Touched();
+  const int reach = impl->pen.width();
+  impl->Touched(
+      QRect(QPoint(std::min(x1, x2), std::min(y1, y2)), QPoint(std::max(x1, x2), std::max(y1, y2)))
+          .adjusted(-reach, -reach, reach, reach));
 }
 
 void vCanvasPane::DrawText(int x, int y, const std::string& text) {
   x = impl->S(x);
   y = impl->S(y);
   QPainter& p = impl->P();
-  p.setFont(impl->font);
+  const QFontMetrics& metrics = impl->font->metrics;
+  const QString q = ToQ(text);
+  p.setFont(impl->font->font);
   p.setPen(QPen(impl->pen.color()));
   p.setBackgroundMode(Qt::OpaqueMode);
   p.setBackground(QBrush(Qt::white));
-  const QFontMetrics metrics(impl->font);
-  p.drawText(QPoint(x, y - metrics.descent()), ToQ(text));
+  p.drawText(QPoint(x, y - metrics.descent()), q);
   p.setBackgroundMode(Qt::TransparentMode);
-  impl->Touched();
+  // Glyphs may reach a little past their advance: a margin of one character each side.
+  const int margin = metrics.maxWidth();
+  impl->Touched(QRect(x - margin, y - metrics.height(), metrics.horizontalAdvance(q) + 2 * margin,
+                      metrics.height() + metrics.descent() + 1));
 }
 
 int vCanvasPane::TextWidth(const std::string& text) const {
-  return QFontMetrics(impl->font).horizontalAdvance(ToQ(text));
+  return impl->font->metrics.horizontalAdvance(ToQ(text));
 }
 
 int vCanvasPane::TextHeight() const {
-  const QFontMetrics metrics(impl->font);
+  const QFontMetrics& metrics = impl->font->metrics;
   return metrics.ascent() + metrics.descent();
+}
+
+vCanvasPane::InkBox vCanvasPane::TextInk(const std::string& text) const {
+  // Drawn aside exactly as DrawText draws, then the inked pixels are found.
+  const QFontMetrics& metrics = impl->font->metrics;
+  const QString q = ToQ(text);
+  const int margin = 2 * metrics.maxWidth();
+  const int width = metrics.horizontalAdvance(q) + 2 * margin;
+  const int height = metrics.height() + 2 * margin;
+  QImage aside(width, height, QImage::Format_RGB32);
+  aside.fill(Qt::white);
+  {
+    QPainter p(&aside);
+    p.setFont(impl->font->font);
+    p.setPen(QPen(Qt::black));
+    p.drawText(QPoint(margin, height - margin - metrics.descent()), q);
+  }
+  InkBox box{width, height, -1, -1};
+  for (int row = 0; row < height; ++row) {
+    for (int column = 0; column < width; ++column) {
+      if ((aside.pixel(column, row) & 0xFFFFFFu) == 0xFFFFFFu) continue;
+      box.left = std::min(box.left, column);
+      box.right = std::max(box.right, column);
+      box.top = std::min(box.top, row);
+      box.bottom = std::max(box.bottom, row);
+    }
+  }
+  if (box.right < 0) return {};
+  // Relative to the drawing point (margin, height - margin).
+  return {box.left - margin, box.top - (height - margin), box.right - margin,
+          box.bottom - (height - margin)};
 }
 
 void vCanvasPane::Redraw(int, int, int, int) {}
@@ -279,7 +356,13 @@ void vCanvasPane::RepaintAll() {
   impl->Flush();
   impl->image.fill(Qt::white);
   Redraw(0, 0, impl->image.width(), impl->image.height());
-  impl->Touched();
+  impl->Touched(impl->image.rect());
+}
+
+vCanvasPane::Area vCanvasPane::PendingRepaint() const {
+  const QRect& r = impl->dirty;
+  if (r.isEmpty()) return {};
+  return {r.x(), r.y(), r.width(), r.height()};
 }
 
 void vCanvasPane::AttachTo(vCmdWindow& win) {

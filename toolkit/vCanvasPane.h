@@ -28,6 +28,16 @@ class vCanvasPane : public vPane {
   void DrawText(int x, int y, const std::string& text);
   int TextWidth(const std::string& text) const;
   int TextHeight() const;  // ascent plus descent of the current font
+  // The pixels `text` inks when drawn at (0, 0) with the current font: columns left to right
+  // and rows top to bottom, inclusive, relative to x and the bottom edge y; empty when
+  // left > right.
+  struct InkBox {
+    int left = 0;
+    int top = 0;
+    int right = -1;
+    int bottom = -1;
+  };
+  InkBox TextInk(const std::string& text) const;
 
   // The toolkit fills the rectangle with white before it calls Redraw.
   virtual void Redraw(int x, int y, int width, int height);
@@ -43,6 +53,15 @@ class vCanvasPane : public vPane {
   bool SaveImage(const std::string& path) const;
   // Fills the whole area with white and calls Redraw, as an expose of the whole area does.
   void RepaintAll();
+  // The area drawn on since the widget was last told to repaint: the drawing of one event-loop
+  // turn is shown with one repaint of this rectangle. Width 0 when nothing waits.
+  struct Area {
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+  };
+  Area PendingRepaint() const;
 
   struct Impl;
 
