@@ -5,6 +5,10 @@
 
 #include "vQt.h"
 
+int vStatusLabelWidth(const QLabel& label) {
+  return QFontMetrics(label.font()).horizontalAdvance(label.text()) + 8;
+}
+
 struct vCommandPane::Impl {
   QPointer<QToolBar> toolBar;
   std::vector<QPointer<QWidget>> widgets;
@@ -57,7 +61,8 @@ void vCommandPane::AttachTo(vCmdWindow& win) {
       if (type == P_Status) {
         label->setFrameShape(QFrame::NoFrame);
         label->setAlignment(Qt::AlignCenter);
-        label->setFixedWidth(QFontMetrics(label->font()).horizontalAdvance(label->text()) + 8);
+        label->setFixedWidth(vStatusLabelWidth(*label));
+        control.fitsText = true;
       }
       control.label = label;
       widget = label;

@@ -43,6 +43,7 @@ struct vCmdWindow::Impl {
     QPointer<QToolButton> button;
     QPointer<QLabel> label;
     std::string tip;
+    bool fitsText = false;  // a status label: as wide as its text, so none of it is clipped
   };
   vQtMainWindow* window = nullptr;  // owned; deleted by ~vCmdWindow
   std::string caption;
@@ -54,6 +55,9 @@ struct vCmdWindow::Impl {
   Control* Find(ItemVal id);
   const Control* Find(ItemVal id) const;
 };
+
+// The width a status label needs to show its whole text.
+int vStatusLabelWidth(const QLabel& label);
 
 // Maps a Qt key event to the toolkit's key code; vk_None for keys the program never sees.
 vKey vMapKey(int qtKey, const QString& text);
