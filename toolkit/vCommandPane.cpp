@@ -33,6 +33,7 @@ void vCommandPane::AttachTo(vCmdWindow& win) {
     impl->toolBar->setMovable(false);
     impl->toolBar->setFloatable(false);
     impl->toolBar->setContextMenuPolicy(Qt::PreventContextMenu);
+    impl->toolBar->toggleViewAction()->setVisible(false);
   }
   for (const CommandObject* row = table; row != nullptr && row->cmdType != C_EndOfList; ++row) {
     vCmdWindow::Impl::Control control{row->cmdId, row->cmdType, {}, {}, row->tip ? row->tip : ""};

@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QMainWindow>
+#include <QMenu>
 #include <QPointer>
 #include <QString>
 #include <QToolBar>
@@ -27,6 +28,8 @@ class vQtMainWindow : public QMainWindow {
  public:
   explicit vQtMainWindow(vCmdWindow& owner) : owner(owner) {}
   bool toolkitClosing = false;
+  // No menu of bars to hide: without the command bar no play or navigation control is left.
+  QMenu* createPopupMenu() override { return nullptr; }
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -55,6 +58,9 @@ struct vCmdWindow::Impl {
   Control* Find(ItemVal id);
   const Control* Find(ItemVal id) const;
 };
+
+// Where dialog positions count from: the window's inner area below its caption and menu.
+QPoint vDialogOrigin(const QMainWindow& window);
 
 // The width a status label needs to show its whole text.
 int vStatusLabelWidth(const QLabel& label);
