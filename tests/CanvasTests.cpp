@@ -101,7 +101,7 @@ TEST(Canvas, CrossHatchIsTintLinesEightPixelsApartOnWhite) {
   for (std::size_t i = 1; i < tintColumns.size(); ++i)
     EXPECT_EQ(tintColumns[i] - tintColumns[i - 1], 8);
   int white = 0;
-  for (int x = 3; x < 151; ++x) white += c.PixelAt(x, tintColumns[0] == 8 ? 77 : 77) == kWhitePixel;
+  for (int x = 3; x < 151; ++x) white += c.PixelAt(x, 77) == kWhitePixel;
   EXPECT_GT(white, 100);
 }
 

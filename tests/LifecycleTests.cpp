@@ -410,3 +410,32 @@ TEST_F(LifecycleTest, TheStatusShowsItsWholeTextAndCutsOnlyBetweenCharacters) {
   const std::string ends = window->GetString(cmdStatusLabel);
   EXPECT_EQ(ends.rfind("   Wave: " + ae, 0), 0u);
 }
+
+TEST_F(OpenTest, SaveClearsTheChangeAndOpenAdoptsTheProject) {
+  window->HandleKey('r', 0);
+  ASSERT_EQ(window->changed, 1);
+  Command(cmdSave);
+  EXPECT_EQ(seam.Notices(), std::vector<std::string>{"Saved"});
+  EXPECT_EQ(window->changed, 0);
+  window->projectLoaded = 0;
+  window->directoryInfo = "/somewhere/else";
+  std::filesystem::current_path(home);  // the chooser's folder becomes the working folder
+  seam.files.push_back(cwd + "/take.txt");
+  Command(cmdOpen);
+  EXPECT_EQ(window->projectLoaded, 1);
+  EXPECT_EQ(window->directoryInfo, cwd);
+  EXPECT_EQ(window->projectPath, cwd + "/take.txt");
+}
+
+TEST_F(LifecycleTest, NewProjectStartsAtTheFirstCell) {
+  Start();
+  NewProject(MakeWave("long.wav", 10.0));
+  SheetState.firstFrame = 120;
+  SheetState.cursorCell = 6;
+  sheet().RefreshSheet();
+  NewProject(MakeWave("next.wav", 8.0));
+  EXPECT_EQ(SheetState.frameCount, 200);
+  EXPECT_EQ(SheetState.firstFrame, 0);
+  EXPECT_EQ(SheetState.cursorCell, 0);
+  EXPECT_EQ(sheet().windowOrigin, 0);
+}

@@ -124,7 +124,9 @@ TEST_F(StartupTest, MissingOrBadPhonemeFileGivesTheNoticeAndAUsableWindow) {
     if (!text.empty()) UsePhonemes(text);
     seam.Clear();
     bool shownUnderTheNotice = false;
-    seam.duringNotice = [&] { shownUnderTheNotice = window != nullptr && window->IsShown(); };
+    seam.duringNotice = [&] {
+      shownUnderTheNotice = theApp.commandWindow != nullptr && theApp.commandWindow->IsShown();
+    };
     WavCmdWindow& w = Start();
     EXPECT_TRUE(shownUnderTheNotice) << "the notice shows over the window";
     seam.duringNotice = nullptr;
