@@ -9,6 +9,7 @@
 #include <QResizeEvent>
 #include <cstdlib>
 #include <map>
+#include <tuple>
 
 #include "vQt.h"
 
@@ -107,6 +108,18 @@ struct vCanvasPane::Impl {
   std::map<int, std::unique_ptr<FontEntry>> fonts;
   const FontEntry* font = nullptr;
   std::map<QRgb, QBrush> hatches;
+  // The brush as the fast fills see it.
+  enum class Fill { None, Solid, Hatch } fill = Fill::None;
+  QColor fillColor;
+  std::map<QRgb, QImage> hatchSheets;  // the hatch over the whole canvas, in phase with (0, 0)
+  // A text once drawn: its opaque pixels (background and ink), stamped again where it recurs.
+  struct Stamp {
+    QImage image;
+    QPoint offset;  // of the image's corner from the drawing point
+  };
+  std::map<std::tuple<const FontEntry*, QRgb, std::string>, Stamp> stamps;
+  std::map<std::pair<const FontEntry*, std::string>, int> widths;
+  static constexpr std::size_t kCacheLimit = 2048;
   int mult = 1;
   int div = 1;
   QPointer<vQtCanvasWidget> widget;
@@ -143,6 +156,57 @@ struct vCanvasPane::Impl {
     }
     return hatches.emplace(line, QBrush(tile)).first->second;
   }
+  const QImage& HatchSheet(QRgb line) {
+    QImage& sheet = hatchSheets[line];
+    if (sheet.size() != image.size()) {
+      sheet = QImage(image.size(), QImage::Format_RGB32);
+      QPainter p(&sheet);
+      p.fillRect(sheet.rect(), Hatch(line));
+    }
+    return sheet;
+  }
+  // Fills with the brush, as QPainter would with the brush origin at (0, 0).
+  void FillArea(QPainter& p, const QRect& r) {
+    if (r.isEmpty()) return;
+    if (fill == Fill::Solid) {
+      p.fillRect(r, fillColor);
+    } else if (fill == Fill::Hatch) {
+      p.drawImage(r.topLeft(), HatchSheet(fillColor.rgb()), r);
+    }
+  }
+  const Stamp& StampOf(const std::string& text, QRgb color) {
+    auto key = std::make_tuple(font, color, text);
+    auto it = stamps.find(key);
+    if (it != stamps.end()) return it->second;
+    if (stamps.size() >= kCacheLimit) stamps.clear();
+    const QFontMetrics& metrics = font->metrics;
+    const QString q = ToQ(text);
+    const int margin = 2 * metrics.maxWidth();
+    const int height = metrics.height() + 2 * margin;
+    QImage stamp(metrics.horizontalAdvance(q) + 2 * margin, height,
+                 QImage::Format_ARGB32_Premultiplied);
+    stamp.fill(Qt::transparent);
+    const QPoint at(margin, height - margin);
+    {
+      QPainter p(&stamp);
+      p.setFont(font->font);
+      p.setPen(QPen(QColor(color)));
+      p.setBackgroundMode(Qt::OpaqueMode);
+      p.setBackground(QBrush(Qt::white));
+      p.drawText(QPoint(at.x(), at.y() - metrics.descent()), q);
+    }
+    return stamps.emplace(std::move(key), Stamp{std::move(stamp), -at}).first->second;
+  }
+  int WidthOf(const std::string& text) {
+    auto key = std::make_pair(font, text);
+    auto it = widths.find(key);
+    if (it != widths.end()) return it->second;
+    if (widths.size() >= kCacheLimit) widths.clear();
+    const int width = font->metrics.horizontalAdvance(ToQ(text));
+    widths.emplace(std::move(key), width);
+    return width;
+  }
+
   // Marks pixels for repaint; the widget hears of them once, when the event loop next turns.
   void Touched(const QRect& r) {
     const QRect area = r.intersected(image.rect());
@@ -175,15 +239,19 @@ void vCanvasPane::SetPen(const vPen& pen) {
 }
 
 void vCanvasPane::SetBrush(const vBrush& brush) {
+  impl->fillColor = ToQColor(brush.GetColor());
   switch (brush.GetStyle()) {
     case vFillStyle::Solid:
-      impl->brush = QBrush(ToQColor(brush.GetColor()));
+      impl->brush = QBrush(impl->fillColor);
+      impl->fill = Impl::Fill::Solid;
       break;
     case vFillStyle::Hollow:
       impl->brush = QBrush(Qt::NoBrush);
+      impl->fill = Impl::Fill::None;
       break;
     case vFillStyle::CrossHatch:
-      impl->brush = impl->Hatch(ToQColor(brush.GetColor()).rgb());
+      impl->brush = impl->Hatch(impl->fillColor.rgb());
+      impl->fill = Impl::Fill::Hatch;
       break;
   }
 }
@@ -253,6 +321,30 @@ void vCanvasPane::DrawPoint(int x, int y) {
   impl->Touched(QRect(x, y, 1, 1));
 }
 
+void vCanvasPane::FillColumns(int firstX, const Span* spans, int count) {
+  if (count <= 0) return;
+  // Straight into the image: hundreds of painter fills cost more than the pixels.
+  impl->Flush();
+  QImage& image = impl->image;
+  const QRgb color = impl->pen.color().rgb();
+  const int height = image.height();
+  const int width = image.width();
+  int top = height;
+  int bottom = -1;
+  for (int i = 0; i < count; ++i) {
+    const int x = firstX + i;
+    if (x < 0 || x >= width) continue;
+    const int from = std::max(0, spans[i].top);
+    const int to = std::min(height - 1, spans[i].bottom);
+    for (int y = from; y <= to; ++y) reinterpret_cast<QRgb*>(image.scanLine(y))[x] = color;
+    if (from <= to) {
+      top = std::min(top, from);
+      bottom = std::max(bottom, to);
+    }
+  }
+  if (top <= bottom) impl->Touched(QRect(QPoint(firstX, top), QPoint(firstX + count - 1, bottom)));
+}
+
 void vCanvasPane::DrawRectangle(int x, int y, int w, int h) {
   const int x1 = impl->S(x);
   const int y1 = impl->S(y);
@@ -260,36 +352,46 @@ void vCanvasPane::DrawRectangle(int x, int y, int w, int h) {
   const int y2 = impl->S(y + h);
   if (x1 == x2 || y1 == y2) return;
   QPainter& p = impl->P();
-  p.setPen(impl->pen);
-  p.setBrush(impl->brush);
-  p.setBrushOrigin(0, 0);
-  p.drawRect(x1, y1, x2 - x1, y2 - y1);
-  const int reach = impl->pen.width();
+  const int width = impl->pen.width();
   impl->Touched(
       QRect(QPoint(std::min(x1, x2), std::min(y1, y2)), QPoint(std::max(x1, x2), std::max(y1, y2)))
-          .adjusted(-reach, -reach, reach, reach));
+          .adjusted(-width, -width, width, width));
+  if (x2 < x1 || y2 < y1 || width < 1) {
+    p.setPen(impl->pen);
+    p.setBrush(impl->brush);
+    p.setBrushOrigin(0, 0);
+    p.drawRect(x1, y1, x2 - x1, y2 - y1);
+    return;
+  }
+  // What QPainter draws for an aliased rectangle with a flat, mitred pen, as plain fills: the
+  // inside [x1, x2) x [y1, y2) in the brush, then four bands of the pen's width, width / 2 of
+  // it up and left of the line, the rest down and right.
+  impl->FillArea(p, QRect(QPoint(x1, y1), QPoint(x2 - 1, y2 - 1)));
+  const int lo = width / 2;
+  const int hi = (width - 1) / 2;
+  const QColor color = impl->pen.color();
+  const int left = x1 - lo;
+  const int top = y1 - lo;
+  const int right = x2 + hi;
+  const int bottom = y2 + hi;
+  p.fillRect(QRect(QPoint(left, top), QPoint(right, top + width - 1)), color);
+  p.fillRect(QRect(QPoint(left, bottom - width + 1), QPoint(right, bottom)), color);
+  p.fillRect(QRect(QPoint(left, top), QPoint(left + width - 1, bottom)), color);
+  p.fillRect(QRect(QPoint(right - width + 1, top), QPoint(right, bottom)), color);
 }
 
 void vCanvasPane::DrawText(int x, int y, const std::string& text) {
   x = impl->S(x);
   y = impl->S(y);
   QPainter& p = impl->P();
-  const QFontMetrics& metrics = impl->font->metrics;
-  const QString q = ToQ(text);
-  p.setFont(impl->font->font);
-  p.setPen(QPen(impl->pen.color()));
-  p.setBackgroundMode(Qt::OpaqueMode);
-  p.setBackground(QBrush(Qt::white));
-  p.drawText(QPoint(x, y - metrics.descent()), q);
-  p.setBackgroundMode(Qt::TransparentMode);
-  // Glyphs may reach a little past their advance: a margin of one character each side.
-  const int margin = metrics.maxWidth();
-  impl->Touched(QRect(x - margin, y - metrics.height(), metrics.horizontalAdvance(q) + 2 * margin,
-                      metrics.height() + metrics.descent() + 1));
+  const Impl::Stamp& stamp = impl->StampOf(text, impl->pen.color().rgb());
+  const QPoint corner = QPoint(x, y) + stamp.offset;
+  p.drawImage(corner, stamp.image);
+  impl->Touched(QRect(corner, stamp.image.size()));
 }
 
 int vCanvasPane::TextWidth(const std::string& text) const {
-  return impl->font->metrics.horizontalAdvance(ToQ(text));
+  return impl->WidthOf(text);
 }
 
 int vCanvasPane::TextHeight() const {

@@ -22,6 +22,14 @@ class vCanvasPane : public vPane {
   // The end point is not drawn; a line of zero length draws nothing.
   void DrawLine(int x1, int y1, int x2, int y2);
   void DrawPoint(int x, int y);
+  // Rows top to bottom (inclusive; none when top > bottom) of one pixel column.
+  struct Span {
+    int top = 1;
+    int bottom = 0;
+  };
+  // Column firstX + i gets spans[i] in the pen's colour, unscaled: the same pixels as a 1-pixel
+  // line per column, for a whole strip at once.
+  void FillColumns(int firstX, const Span* spans, int count);
   // Outline through (x, y) and (x + w, y + h), the inside filled with the brush.
   void DrawRectangle(int x, int y, int w, int h);
   // y is the bottom edge of the text; the text sits on an opaque white background.

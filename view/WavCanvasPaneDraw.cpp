@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <array>
 
 #include "SheetState.h"
 #include "WavCanvasPane.h"
@@ -105,26 +106,26 @@ void WavCanvasPane::DrawWaveStrip() {
   SetPen(blackPen);
   const std::uint32_t rate = clip.sampleRate;
   // Each pixel column is the union of its sub-columns' runs, all of which touch the centre
-  // row: one fill per column.
+  // row: one span per column, the strip in one fill.
+  std::array<Span, kCells * kCellWidth> spans;
+  int count = 0;
   for (int i = 0; i < kCells; ++i) {
     const int frame = SheetState.firstFrame + i;
-    const int x0 = CellLeft(i) + 1;
     for (int column = 0; column < kCellWidth; ++column) {
-      const int x = x0 + column;
-      if (x > kWaveLastColumn) break;
-      int top = kWaveRow + 1;
-      int bottom = kWaveRow - 1;
+      if (kWaveFirstColumn + count > kWaveLastColumn) break;
+      Span& span = spans[static_cast<std::size_t>(count++)];
+      span = {kWaveRow + 1, kWaveRow - 1};
       for (int k = 0; k < kSubColumns; ++k) {
         const int j = column * kSubColumns + k;
         const WaveRun run =
             WaveRunOf(clip.GetSample(WaveSampleFrame(frame, j, rate, SheetState.fps)));
         if (run.top > run.bottom) continue;
-        top = std::min(top, run.top);
-        bottom = std::max(bottom, run.bottom);
+        span.top = std::min(span.top, run.top);
+        span.bottom = std::max(span.bottom, run.bottom);
       }
-      if (top <= bottom) DrawLine(x, top, x, bottom + 1);
     }
   }
+  FillColumns(kWaveFirstColumn, spans.data(), count);
 }
 
 void WavCanvasPane::DrawCellLabels() {
