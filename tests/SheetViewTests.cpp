@@ -210,7 +210,6 @@ TEST_F(SheetViewTest, AFailedStoreKeepsTheWindowWhereItsFramesAre) {
 namespace {
 
 constexpr std::uint32_t kBlackPixel = 0x000000;
-constexpr std::uint32_t kTintPixel = 0xC8C8D2;
 
 // Black pixels of the sheet outside the cursor's two boxes in `cell` and outside the waveform.
 int StrayBlack(const WavCanvasPane& s, int cell) {
