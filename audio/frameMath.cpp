@@ -6,15 +6,19 @@
 
 #include "sheetGeometry.h"
 
+namespace {
+constexpr double kCellPixels = geometry::kCellPixels;
+constexpr double kSubColumns = geometry::kSubColumnsPerCell;
+}  // namespace
+
 bool UsableFrameRate(float fps) {
-  return std::isfinite(fps) && fps > 0.0f &&
-         static_cast<double>(fps) * geometry::kCellPixels >= 1.0 &&
-         static_cast<double>(fps) * geometry::kCellPixels < 4294967296.0;
+  return std::isfinite(fps) && fps > 0.0f && static_cast<double>(fps) * kCellPixels >= 1.0 &&
+         static_cast<double>(fps) * kCellPixels < 4294967296.0;
 }
 
 std::uint32_t ColumnsPerSecond(float fps) {
   if (!UsableFrameRate(fps)) return 0;
-  return static_cast<std::uint32_t>(std::trunc(static_cast<double>(fps) * geometry::kCellPixels));
+  return static_cast<std::uint32_t>(std::trunc(static_cast<double>(fps) * kCellPixels));
 }
 
 std::int64_t FrameCountOf(std::uint32_t sampleFrames, std::uint32_t sampleRate, float fps) {
@@ -33,9 +37,9 @@ std::uint32_t SamplesPerPixelOf(std::uint32_t sampleRate, float fps) {
 }
 
 std::int64_t WaveSampleFrame(std::int64_t frame, int j, std::uint32_t sampleRate, float fps) {
-  const double subColumn = double{geometry::kSubColumnsPerCell} * static_cast<double>(frame) + j;
-  return static_cast<std::int64_t>(std::floor(
-      subColumn * sampleRate / (double{geometry::kSubColumnsPerCell} * static_cast<double>(fps))));
+  const double subColumn = kSubColumns * static_cast<double>(frame) + j;
+  return static_cast<std::int64_t>(
+      std::floor(subColumn * sampleRate / (kSubColumns * static_cast<double>(fps))));
 }
 
 float FrameTime(std::int32_t frame, float fps) {
