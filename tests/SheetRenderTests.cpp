@@ -423,6 +423,21 @@ TEST_F(SheetRenderTest, TimeLabelsStayWholeAsTheCursorCrossesThem) {
   vCanvasPane probe;
   probe.SetFont(sheet.timeLabelFont);
   EXPECT_EQ(probe.TextWidth("000000"), probe.TextWidth("......")) << "fixed pitch";
+  // The largest size that fits: one point more puts some label's ink outside its room.
+  const int points = sheet.timeLabelFont.GetPoints();
+  if (points < 10) {
+    vCanvasPane larger;
+    larger.SetFont(vFont(vFontFamily::FixedSystem, points + 1));
+    bool outside = false;
+    for (char g : std::string("0123456789.")) {
+      const std::string label(6, g);
+      const vCanvasPane::InkBox ink = larger.TextInk(label);
+      const int x = 179 - larger.TextWidth(label) / 2 - 153;
+      outside = outside || x + ink.left < 3 || x + ink.right > 47 || 20 + ink.top < 5 ||
+                20 + ink.bottom > 20;
+    }
+    EXPECT_TRUE(outside) << points + 1 << " points would fit";
+  }
   for (const Rate& r : rates) {
     SheetState.fps = r.fps;
     SheetState.firstFrame = r.firstFrame;
