@@ -45,6 +45,25 @@ void BM_RefreshSheet(benchmark::State& state) {
 }
 BENCHMARK(BM_RefreshSheet)->Unit(benchmark::kMicrosecond);
 
+// The same while the window moves one frame each time, as holding Right does at the end of the
+// cells: each drawing meets two labels it has not drawn before.
+void BM_RefreshSheetScrolling(benchmark::State& state) {
+  SheetState = SheetStateRecord{};
+  TempDir dir;
+  WavSpec wav;
+  wav.sampleRate = 8000;
+  wav.samples = Pcm16(8000 * 600, 5000);
+  WriteFile(dir / "w.wav", WavBytes(wav));
+  WavCanvasPane sheet;
+  sheet.LoadWave(dir / "w.wav");
+  for (auto _ : state) {
+    SheetState.firstFrame = (SheetState.firstFrame + 1) % (SheetState.frameCount - 9);
+    sheet.RefreshSheet();
+    benchmark::DoNotOptimize(sheet.PixelAt(300, 60));
+  }
+}
+BENCHMARK(BM_RefreshSheetScrolling)->Unit(benchmark::kMicrosecond);
+
 // Baseline: one pass of Qt's own fill over the canvas with the sheet's 8x8 hatch texture.
 void BM_RefreshSheet_Baseline(benchmark::State& state) {
   QImage canvas(695, 210, QImage::Format_RGB32);
@@ -178,14 +197,12 @@ int RunStartupChild(int argc, char** argv) {
     return QApplication::exec();
   }
   // The program's own start, as its main runs it.
-  static QuitOnPaint* quit = nullptr;
   int (*start)() = [] {
     const int result = AppStart();
-    quit = new QuitOnPaint(nullptr);
+    auto* quit = new QuitOnPaint(nullptr);
+    quit->setParent(qApp);  // goes with the application
     qApp->installEventFilter(quit);
     return result;
   };
-  const int rc = theVApp != nullptr ? theVApp->Run(argc, argv, start) : 1;
-  delete quit;
-  return rc;
+  return theVApp != nullptr ? theVApp->Run(argc, argv, start) : 1;
 }
