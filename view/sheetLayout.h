@@ -69,6 +69,10 @@ constexpr int kCentreMarkBottom = 125;
 constexpr int kWaveBarLimit = 100;  // a sample beyond +-100 is drawn as a full bar
 constexpr int kWaveBar = 240;       // in sub-pixel rows: 48 pixel rows
 
+// A recording the project names but that cannot be read: its name, over the preview box.
+constexpr int kWaveNameX = 10;
+constexpr int kWaveNameBaseline = 30;
+
 // The time labels' font: the largest fixed-pitch size whose widest label keeps its ink in the
 // time box, one white column clear of the cursor's outline on each side.
 constexpr int kTimeLabelLargest = 10;
