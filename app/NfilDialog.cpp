@@ -11,7 +11,7 @@ const CommandObject kNewProjectTable[] = {
     {C_Label, 1006, 0, "  Frames per Second", CA_None, isSens, 0, 0, 0, nullptr},
     {C_TextIn, idFpsField, 0, "25", CA_TextInNotify, isSens, 1006, 0, 5, nullptr},
     {C_Blank, 1004, 0, "         ", CA_None, notSens, 0, 1006, 0, nullptr},
-    {C_Button, idLoadWave, 0, " Load Wave ", CA_None, isSens, 1004, 1006, 0, nullptr},
+    {C_Button, idLoadWave, 0, " Load Wave ", CA_None, isSens, 1004, 1004, 0, nullptr},
     {C_Label, idWaveLabel, 0, "               No wave Selected             ", CA_None, isSens, 0,
      idLoadWave, 0, nullptr},
     {C_Blank, 1003, 0, "       ", CA_None, notSens, 0, idWaveLabel, 0, nullptr},

@@ -1,6 +1,7 @@
 #include "WavApp.h"
 
 #include "WavCmdWindow.h"
+#include "sheetLayout.h"
 
 WavApp theApp("Pelko", 1, 0, 0);
 
@@ -40,8 +41,8 @@ vCmdWindow* WavApp::CreateCommandWindow(vCmdWindow* win, const std::string& capt
 }
 
 int AppStart() {
-  auto* window = static_cast<WavCmdWindow*>(
-      theApp.CreateCommandWindow(nullptr, "No Project", 695, 210, nullptr));
+  auto* window = static_cast<WavCmdWindow*>(theApp.CreateCommandWindow(
+      nullptr, "No Project", sheet::kSheetWidth, sheet::kSheetHeight, nullptr));
   window->ProcessSettings(true);
   return 0;
 }

@@ -7,6 +7,7 @@
 #include "WavCmdTables.h"
 #include "sheetLayout.h"
 #include "sheetNavigation.h"
+#include "utf8Text.h"
 #include "vDialogs.h"
 
 namespace {
@@ -100,7 +101,7 @@ int WavCmdWindow::Ask(const std::string& text) {
 }
 
 void WavCmdWindow::SetStatus(const std::string& text) {
-  SetString(cmdStatusLabel, text.substr(0, kStatusMaxChars));
+  SetString(cmdStatusLabel, Utf8Prefix(text, kStatusMaxChars));
 }
 
 void WavCmdWindow::SetLocButtons(int which) {

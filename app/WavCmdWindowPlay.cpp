@@ -3,6 +3,7 @@
 #include "SheetState.h"
 #include "WavCmdWindow.h"
 #include "frameMath.h"
+#include "sheetLayout.h"
 
 namespace {
 
@@ -41,7 +42,7 @@ void WavCmdWindow::PlayCommand(ItemVal id) {
       range = {frames == 0, 0, frames};
       break;
     case cmdPlayScreen:
-      range = {frames == 0, first, first + 9};
+      range = {frames == 0, first, first + sheet::kLastCell};
       break;
     case cmdPlayLoc1ToLoc2:
       range = {frames == 0 || loc2 <= loc1, loc1, loc2};

@@ -5,14 +5,21 @@
 #include <cstdio>
 #include <limits>
 
+#include "sheetGeometry.h"
+
+namespace {
+constexpr double kCellPixels = geometry::kCellPixels;
+constexpr double kSubColumns = geometry::kSubColumnsPerCell;
+}  // namespace
+
 bool UsableFrameRate(float fps) {
-  return std::isfinite(fps) && fps > 0.0f && static_cast<double>(fps) * 54.0 >= 1.0 &&
-         static_cast<double>(fps) * 54.0 < 4294967296.0;
+  return std::isfinite(fps) && fps > 0.0f && static_cast<double>(fps) * kCellPixels >= 1.0 &&
+         static_cast<double>(fps) * kCellPixels < 4294967296.0;
 }
 
 std::uint32_t ColumnsPerSecond(float fps) {
   if (!UsableFrameRate(fps)) return 0;
-  return static_cast<std::uint32_t>(std::trunc(static_cast<double>(fps) * 54.0));
+  return static_cast<std::uint32_t>(std::trunc(static_cast<double>(fps) * kCellPixels));
 }
 
 std::int64_t FrameCountOf(std::uint32_t sampleFrames, std::uint32_t sampleRate, float fps) {
@@ -31,9 +38,9 @@ std::uint32_t SamplesPerPixelOf(std::uint32_t sampleRate, float fps) {
 }
 
 std::int64_t WaveSampleFrame(std::int64_t frame, int j, std::uint32_t sampleRate, float fps) {
-  const double subColumn = 270.0 * static_cast<double>(frame) + j;
+  const double subColumn = kSubColumns * static_cast<double>(frame) + j;
   return static_cast<std::int64_t>(
-      std::floor(subColumn * sampleRate / (270.0 * static_cast<double>(fps))));
+      std::floor(subColumn * sampleRate / (kSubColumns * static_cast<double>(fps))));
 }
 
 float FrameTime(std::int32_t frame, float fps) {

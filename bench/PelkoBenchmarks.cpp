@@ -2,11 +2,13 @@
 
 #include <QApplication>
 #include <cstdlib>
+#include <string>
 
 #include "PhonemeFile.h"
 #include "ProjectFile.h"
 #include "SheetState.h"
 #include "WavCanvasPane.h"
+#include "sheetBenchmarks.h"
 #include "testFiles.h"
 
 namespace {
@@ -54,6 +56,7 @@ BENCHMARK(BM_DrawSheet)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  if (argc >= 4 && std::string(argv[1]) == kStartupChild) return RunStartupChild(argc, argv);
   QApplication app(argc, argv);
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();

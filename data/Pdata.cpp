@@ -191,7 +191,7 @@ int Pdata::SetKey(int frame, int phoneme) {
 }
 
 int Pdata::StoreWindow(int firstFrame) {
-  for (int i = 0; i < 10; ++i) {
+  for (int i = 0; i < geometry::kCells; ++i) {
     if (SetKey(firstFrame + i, window[static_cast<std::size_t>(i)]) != 0) return i + 1;
   }
   return 0;
@@ -203,7 +203,7 @@ void Pdata::LoadWindow(int firstFrame) {
   Find(firstFrame);
   if (findKind == FindAfter) return;
   int j = findIndex;
-  for (int i = 0; i < 10 && j < count; ++i) {
+  for (int i = 0; i < geometry::kCells && j < count; ++i) {
     const PhonemeKey& key = KeyAt(j);
     if (firstFrame + i == key.frame) {
       window[static_cast<std::size_t>(i)] = key.phoneme;

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "sheetGeometry.h"
+
 struct PhonemeKey {
   std::int32_t frame;
   std::int32_t phoneme;
@@ -38,7 +40,7 @@ class Pdata {
   // Lets tests run out of storage after `maxKeys` keys.
   void SetKeyLimit(int maxKeys) { keyLimit = maxKeys; }
 
-  std::array<std::int32_t, 10> window{};
+  std::array<std::int32_t, geometry::kCells> window{};
   std::int32_t findKind = FindEmpty;
   std::int32_t findIndex = 0;
 

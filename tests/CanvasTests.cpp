@@ -1,5 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <QFontDatabase>
+#include <QFontMetrics>
+#include <QImage>
+#include <QPainter>
+#include <cstdlib>
+
 #include "vCanvasPane.h"
 
 namespace {
@@ -101,7 +107,7 @@ TEST(Canvas, CrossHatchIsTintLinesEightPixelsApartOnWhite) {
   for (std::size_t i = 1; i < tintColumns.size(); ++i)
     EXPECT_EQ(tintColumns[i] - tintColumns[i - 1], 8);
   int white = 0;
-  for (int x = 3; x < 151; ++x) white += c.PixelAt(x, tintColumns[0] == 8 ? 77 : 77) == kWhitePixel;
+  for (int x = 3; x < 151; ++x) white += c.PixelAt(x, 77) == kWhitePixel;
   EXPECT_GT(white, 100);
 }
 
@@ -144,4 +150,129 @@ TEST(Canvas, ScaleDividesCoordinates) {
   c.DrawLine(905, 375, 905, 275);  // column 181, rows 75 down to 56
   c.SetScale(1, 1);
   EXPECT_EQ(RowsDrawnInColumn(c, 181, 40, 100), Range(56, 75));
+}
+
+namespace {
+
+// Pixels of the canvas that differ from a QImage painted by QPainter directly.
+int Differing(const vCanvasPane& c, const QImage& reference) {
+  int differing = 0;
+  for (int y = 0; y < c.GetHeight(); ++y) {
+    for (int x = 0; x < c.GetWidth(); ++x)
+      differing += c.PixelAt(x, y) != (reference.pixel(x, y) & 0xFFFFFFu);
+  }
+  return differing;
+}
+
+QImage WhiteImage(const vCanvasPane& c) {
+  QImage image(c.GetWidth(), c.GetHeight(), QImage::Format_RGB32);
+  image.fill(Qt::white);
+  return image;
+}
+
+}  // namespace
+
+TEST(Canvas, RectanglesArePaintedAsQPainterPaintsThem) {
+  struct Fill {
+    vFillStyle style;
+    QBrush brush;
+  };
+  QImage tile(8, 8, QImage::Format_RGB32);
+  tile.fill(Qt::white);
+  for (int i = 0; i < 8; ++i) {
+    tile.setPixel(i, 0, qRgb(200, 200, 210));
+    tile.setPixel(0, i, qRgb(200, 200, 210));
+  }
+  const std::vector<Fill> fills = {{vFillStyle::Hollow, QBrush(Qt::NoBrush)},
+                                   {vFillStyle::Solid, QBrush(QColor(200, 200, 210))},
+                                   {vFillStyle::CrossHatch, QBrush(tile)}};
+  for (const Fill& fill : fills) {
+    for (int pen = 1; pen <= 5; ++pen) {
+      vCanvasPane c;
+      QImage reference = WhiteImage(c);
+      QPainter p(&reference);
+      p.setPen(QPen(QColor(128, 128, 128), pen, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin));
+      p.setBrush(fill.brush);
+      c.SetPen(vPen({128, 128, 128}, pen));
+      c.SetBrush(vBrush(kTint, fill.style));
+      int x = 3;
+      for (auto [w, h] : {std::pair{1, 1},
+                          {2, 1},
+                          {1, 3},
+                          {3, 3},
+                          {4, 7},
+                          {9, 5},
+                          {48, 19},
+                          {149, 149},
+                          {543, 25},
+                          {-20, 10},
+                          {10, -6}}) {
+        const int top = h < 0 ? 190 : 160 - (x % 3) * 50;
+        c.DrawRectangle(x + (w < 0 ? 30 : 0), top, w, h);
+        p.drawRect(x + (w < 0 ? 30 : 0), top, w, h);
+        x += std::abs(w) > 100 ? 7 : std::abs(w) + 11;
+      }
+      p.end();
+      EXPECT_EQ(Differing(c, reference), 0) << "pen " << pen << " style " << int(fill.style);
+    }
+  }
+}
+
+TEST(Canvas, TextIsPaintedAsQPainterPaintsItEveryTime) {
+  vCanvasPane c;
+  c.SetPen(vPen(kTint, 1));
+  c.SetBrush(vBrush(kTint, vFillStyle::Solid));
+  c.DrawRectangle(0, 0, 694, 209);
+  QImage reference = WhiteImage(c);
+  QPainter p(&reference);
+  p.fillRect(QRect(0, 0, 695, 210), QColor(200, 200, 210));
+  p.setBackgroundMode(Qt::OpaqueMode);
+  p.setBackground(QBrush(Qt::white));
+  int y = 20;
+  for (int points : {8, 9, 10, 12}) {
+    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    font.setPointSize(points);
+    font.setStyleStrategy(QFont::NoAntialias);
+    p.setFont(font);
+    c.SetFont(vFont(vFontFamily::FixedSystem, points));
+    for (int again = 0; again < 2; ++again) {  // drawn afresh, then from what was kept
+      int x = 5 + 300 * again;
+      for (const std::string text : {"0.0416", "1166.7", "res", "129600", "AI"}) {
+        for (QColor color : {QColor(0, 0, 0), QColor(128, 128, 128)}) {
+          c.SetPen(vPen(
+              {static_cast<std::uint8_t>(color.red()), static_cast<std::uint8_t>(color.green()),
+               static_cast<std::uint8_t>(color.blue())},
+              1));
+          c.DrawText(x, y, text);
+          p.setPen(QPen(color));
+          p.drawText(QPoint(x, y - QFontMetrics(font).descent()), QString::fromStdString(text));
+          EXPECT_EQ(c.TextWidth(text),
+                    QFontMetrics(font).horizontalAdvance(QString::fromStdString(text)));
+          x += 58;
+        }
+      }
+    }
+    y += 45;
+  }
+  p.end();
+  EXPECT_EQ(Differing(c, reference), 0);
+}
+
+TEST(Canvas, ColumnsFillAsOnePixelLinesDo) {
+  vCanvasPane c;
+  vCanvasPane lines;
+  c.SetPen(vPen(kBlack, 1));
+  lines.SetPen(vPen(kBlack, 1));
+  const std::vector<vCanvasPane::Span> spans = {{75, 75}, {1, 0},     {28, 75}, {75, 122},
+                                                {-5, 3},  {200, 230}, {74, 75}};
+  c.FillColumns(690, spans.data(), static_cast<int>(spans.size()));
+  for (std::size_t i = 0; i < spans.size(); ++i) {
+    const int x = 690 + static_cast<int>(i);
+    if (spans[i].top <= spans[i].bottom) lines.DrawLine(x, spans[i].top, x, spans[i].bottom + 1);
+  }
+  for (int y = 0; y < c.GetHeight(); ++y) {
+    for (int x = 680; x < c.GetWidth(); ++x)
+      ASSERT_EQ(c.PixelAt(x, y), lines.PixelAt(x, y)) << x << "," << y;
+  }
+  EXPECT_EQ(c.PixelAt(692, 28), kBlackPixel);
 }

@@ -27,7 +27,7 @@ class CommandTest : public StartedWindowTest {
 }  // namespace
 
 TEST_F(CommandTest, PagingCommandsNeedTenFrames) {
-  for (int frames : {9, 0}) {
+  for (int frames : {0, 9}) {
     if (frames > 0) Frames(frames);
     for (ItemVal id : {cmdBack10, cmdForward10, cmdGotoEnd}) {
       Mark();

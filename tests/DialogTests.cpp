@@ -1,6 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QGridLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <QToolBar>
+#include <functional>
+
 #include "commandIds.h"
+#include "vModalSeam.h"
+#include "vQt.h"
 #include "windowFixture.h"
 
 namespace {
@@ -149,4 +160,111 @@ TEST_F(DialogTest, LocationsAreKeptBetweenUses) {
   gotoDialog().ShowModalDialog("");
   EXPECT_EQ(gotoDialog().loc1, 7);
   EXPECT_EQ(gotoDialog().loc2, 70);
+}
+
+namespace {
+
+// Shows the program's real Qt dialogs: `act` runs on the modal widget once it is up.
+class RealDialogTest : public DialogTest {
+ protected:
+  void SetUp() override {
+    DialogTest::SetUp();
+    vInstallSeam(nullptr);
+  }
+  void TearDown() override {
+    vInstallSeam(&seam);
+    DialogTest::TearDown();
+  }
+  void WhenShown(std::function<void(QWidget*)> act) {
+    auto* poll = new QTimer(qApp);
+    QObject::connect(poll, &QTimer::timeout, poll, [poll, act] {
+      QWidget* modal = QApplication::activeModalWidget();
+      if (modal == nullptr || !modal->isVisible()) return;
+      poll->stop();
+      poll->deleteLater();
+      act(modal);
+    });
+    poll->start(5);
+  }
+};
+
+QPushButton* ButtonOf(QWidget* w, const QString& text) {
+  for (QPushButton* b : w->findChildren<QPushButton*>()) {
+    if (b->text() == text) return b;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+TEST_F(RealDialogTest, EscapeAndTheCloseBoxCancelAndEnterPressesTheDefault) {
+  struct Case {
+    const char* name;
+    std::function<void(QWidget*)> act;
+    ItemVal expected;
+  };
+  const std::vector<Case> cases = {
+      {"Escape", [](QWidget* d) { QTest::keyClick(d, Qt::Key_Escape); }, M_Cancel},
+      {"close box", [](QWidget* d) { d->close(); }, M_Cancel},
+      {"Enter in a field",
+       [](QWidget* d) { QTest::keyClick(d->findChild<QLineEdit*>(), Qt::Key_Return); }, M_OK},
+      {"Enter", [](QWidget* d) { QTest::keyClick(d, Qt::Key_Enter); }, M_OK},
+  };
+  for (const Case& c : cases) {
+    WhenShown(c.act);
+    EXPECT_EQ(gotoDialog().ShowModalDialog(""), c.expected) << c.name;
+  }
+}
+
+TEST_F(RealDialogTest, QuestionsMapYesNoAndCancel) {
+  struct Case {
+    const char* name;
+    std::function<void(QWidget*)> act;
+    int expected;
+  };
+  const std::vector<Case> cases = {
+      {"Yes", [](QWidget* d) { ButtonOf(d, " Yes ")->click(); }, 1},
+      {"No", [](QWidget* d) { ButtonOf(d, " No ")->click(); }, 0},
+      {"Cancel", [](QWidget* d) { ButtonOf(d, " Cancel ")->click(); }, -1},
+      {"Escape", [](QWidget* d) { QTest::keyClick(d, Qt::Key_Escape); }, -1},
+      {"close box", [](QWidget* d) { d->close(); }, -1},
+      {"Enter", [](QWidget* d) { QTest::keyClick(d, Qt::Key_Return); }, 1},
+  };
+  for (const Case& c : cases) {
+    WhenShown(c.act);
+    EXPECT_EQ(window->Ask("Something?"), c.expected) << c.name;
+  }
+}
+
+TEST_F(RealDialogTest, GotoFrameOpensBelowTheMenuAndNewProjectPutsLoadWaveBelowTheBlank) {
+  QPoint at;
+  QPoint expected;
+  WhenShown([&](QWidget* d) {
+    at = d->pos();
+    const QMainWindow* main = window->impl().window;
+    expected = main->mapToGlobal(QPoint(400, main->menuWidget()->geometry().bottom() + 1));
+    QTest::keyClick(d, Qt::Key_Escape);
+  });
+  gotoDialog().ShowModalDialog("");
+  EXPECT_EQ(at, expected);
+  EXPECT_GT(window->impl().window->findChild<QToolBar*>()->height(), 10)
+      << "the command bar lies between the menu and the sheet";
+
+  int fpsRow = -1;
+  int loadRow = -1;
+  int loadColumn = -1;
+  WhenShown([&](QWidget* d) {
+    auto* grid = d->findChild<QGridLayout*>();
+    int rowSpan = 0;
+    int columnSpan = 0;
+    grid->getItemPosition(grid->indexOf(d->findChild<QLineEdit*>()), &fpsRow, &columnSpan, &rowSpan,
+                          &columnSpan);
+    grid->getItemPosition(grid->indexOf(ButtonOf(d, " Load Wave ")), &loadRow, &loadColumn,
+                          &rowSpan, &columnSpan);
+    QTest::keyClick(d, Qt::Key_Escape);
+  });
+  newDialog().ShowModalDialog("");
+  EXPECT_EQ(fpsRow, 0);
+  EXPECT_EQ(loadRow, 2) << "below the blank that is below the label";
+  EXPECT_EQ(loadColumn, 1);
 }

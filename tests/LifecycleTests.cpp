@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <QCoreApplication>
+#include <QLabel>
+
 #include "commandIds.h"
+#include "vQt.h"
 #include "windowFixture.h"
 
 namespace {
@@ -438,4 +442,55 @@ TEST_F(LifecycleTest, LongStatusTextIsCutTo79Characters) {
   NewProject(MakeWave(longName, 2.0));
   EXPECT_EQ(window->GetString(cmdStatusLabel).size(), 79u);
   EXPECT_EQ(window->GetString(cmdStatusLabel).rfind("   Wave: www", 0), 0u);
+}
+
+TEST_F(LifecycleTest, TheStatusShowsItsWholeTextAndCutsOnlyBetweenCharacters) {
+  Start();
+  const std::string ae = "\xC3\xA4";
+  std::string umlauts;
+  for (int i = 0; i < 40; ++i) umlauts += ae;
+  for (const std::string& name : {std::string(40, 'n') + ".wav", umlauts + ".wav"}) {
+    NewProject(MakeWave(name, 2.0));
+    const std::string status = window->GetString(cmdStatusLabel);
+    EXPECT_LE(status.size(), 79u);
+    EXPECT_GE(status.size(), 78u) << "cut no shorter than a character needs";
+    EXPECT_EQ(status.find("\xEF\xBF\xBD"), std::string::npos) << "no half character";
+    EXPECT_EQ(QString::fromStdString(status).toStdString(), status);
+    const QLabel* label = window->impl().Find(cmdStatusLabel)->label;
+    ASSERT_NE(label, nullptr);
+    QCoreApplication::processEvents();
+    const int needed = label->fontMetrics().horizontalAdvance(label->text());
+    EXPECT_GE(label->width(), needed) << "the whole text shows: " << status;
+  }
+  const std::string ends = window->GetString(cmdStatusLabel);
+  EXPECT_EQ(ends.rfind("   Wave: " + ae, 0), 0u);
+}
+
+TEST_F(OpenTest, SaveClearsTheChangeAndOpenAdoptsTheProject) {
+  window->HandleKey('r', 0);
+  ASSERT_EQ(window->changed, 1);
+  Command(cmdSave);
+  EXPECT_EQ(seam.Notices(), std::vector<std::string>{"Saved"});
+  EXPECT_EQ(window->changed, 0);
+  window->projectLoaded = 0;
+  window->directoryInfo = "/somewhere/else";
+  std::filesystem::current_path(home);  // the chooser's folder becomes the working folder
+  seam.files.push_back(cwd + "/take.txt");
+  Command(cmdOpen);
+  EXPECT_EQ(window->projectLoaded, 1);
+  EXPECT_EQ(window->directoryInfo, cwd);
+  EXPECT_EQ(window->projectPath, cwd + "/take.txt");
+}
+
+TEST_F(LifecycleTest, NewProjectStartsAtTheFirstCell) {
+  Start();
+  NewProject(MakeWave("long.wav", 10.0));
+  SheetState.firstFrame = 120;
+  SheetState.cursorCell = 6;
+  sheet().RefreshSheet();
+  NewProject(MakeWave("next.wav", 8.0));
+  EXPECT_EQ(SheetState.frameCount, 200);
+  EXPECT_EQ(SheetState.firstFrame, 0);
+  EXPECT_EQ(SheetState.cursorCell, 0);
+  EXPECT_EQ(sheet().windowOrigin, 0);
 }

@@ -123,6 +123,14 @@ TEST(Blend, ScalesThenDividesInSinglePrecision) {
   EXPECT_FALSE(BlendOutline(a, b, 12, 10, 10, out));
   ASSERT_TRUE(BlendOutline(a, a, 17, 10, 20, out));
   EXPECT_FLOAT_EQ(out[5].x, a[5].x);
+  // 1 x 5 / 6 is 0.833333313f; dividing first, 1 / 6 x 5, would give 0.833333373f.
+  for (int i = 0; i < 6; ++i) {
+    a[i] = {0.0f, 0.0f};
+    b[i] = {1.0f, 1.0f};
+  }
+  ASSERT_TRUE(BlendOutline(a, b, 15, 10, 16, out));
+  EXPECT_EQ(out[0].x, 0.833333313f);
+  EXPECT_EQ(out[3].y, 0.833333313f);
 }
 
 TEST_F(PreviewTest, KeysAtTheEndsOfTheIntRangeBlendWithoutOverflow) {

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <algorithm>
+#include <cmath>
+
 #include "PhonemeFile.h"
 #include "SheetState.h"
 #include "WavCanvasPane.h"
@@ -52,9 +56,10 @@ class SheetRenderTest : public ::testing::Test {
 
   // Draws `text` as the sheet would on a clean canvas and compares the box interior.
   bool BoxShowsText(int left, int top, int right, int bottom, int centre, int baseline,
-                    const std::string& text, std::uint32_t colour) {
+                    const std::string& text, std::uint32_t colour,
+                    vFont font = vFont(vFontFamily::FixedSystem, 10)) {
     vCanvasPane reference;
-    reference.SetFont(vFont(vFontFamily::FixedSystem, 10));
+    reference.SetFont(font);
     reference.SetPen(
         vPen({static_cast<std::uint8_t>(colour >> 16), static_cast<std::uint8_t>(colour >> 8),
               static_cast<std::uint8_t>(colour)},
@@ -70,7 +75,8 @@ class SheetRenderTest : public ::testing::Test {
 
   bool TimeLabel(int cell, const std::string& text) {
     const int l = sheet::CellLeft(cell);
-    return BoxShowsText(l + 2, 5, l + 46, 19, 179 + 54 * cell, 20, text, kTint);
+    return BoxShowsText(l + 2, 5, l + 46, 19, 179 + 54 * cell, 20, text, kTint,
+                        sheet.timeLabelFont);
   }
   bool FrameNumber(int cell, const std::string& text) {
     const int l = sheet::CellLeft(cell);
@@ -271,4 +277,199 @@ TEST_F(SheetRenderTest, PreviewDuringAPlaySetsTheCurrentPhoneme) {
   sheet.UpdateMouthPreview(-1, 0);
   EXPECT_FALSE(sheet.preview.previewStarted);
   EXPECT_EQ(sheet.currentPhoneme, 2) << "nothing sets it back";
+}
+
+namespace {
+
+// The waveform as the sheet drew it before it went column by column: every sub-column a line
+// through the canvas's 1/5 scale. Kept as the reference the faster drawing must match exactly.
+void ReferenceWaveStrip(WavCanvasPane& s) {
+  s.SetPen(vPen(sheet::colorWhite, 1));
+  s.SetBrush(vBrush(sheet::colorWhite, vFillStyle::Solid));
+  s.DrawRectangle(153, 26, 539, 97);
+  s.SetPen(vPen(sheet::colorTint, 1));
+  for (int i = 0; i < 10; ++i) s.DrawLine(178 + 54 * i, 25, 178 + 54 * i, 125);
+  s.SetScale(1, 5);
+  s.SetPen(vPen(sheet::colorBlack, 1));
+  for (int i = 0; i < 10; ++i) {
+    const int frame = SheetState.firstFrame + i;
+    const int x0 = sheet::CellLeft(i) + 1;
+    for (int j = 0; j < 270; ++j) {
+      const int x = x0 * 5 + j;
+      if (x / 5 > 691) break;
+      int v = s.clip.GetSample(WaveSampleFrame(frame, j, s.clip.sampleRate, SheetState.fps));
+      if (v > 100) v = 240;
+      if (v < -100) v = -240;
+      if (v != 0) {
+        s.DrawLine(x, 375, x, 375 - v);
+      } else {
+        s.DrawPoint(x, 375);
+      }
+    }
+  }
+  s.SetScale(1, 1);
+}
+
+std::vector<std::uint32_t> Pixels(const vCanvasPane& c) {
+  std::vector<std::uint32_t> all;
+  for (int y = 0; y < c.GetHeight(); ++y) {
+    for (int x = 0; x < c.GetWidth(); ++x) all.push_back(c.PixelAt(x, y));
+  }
+  return all;
+}
+
+}  // namespace
+
+TEST(WaveRun, RowsOfOneSubColumn) {
+  struct Case {
+    int sample, top, bottom;
+  };
+  // Ends at 75 - v / 5 in integer division, the end row left out; 0 is a point.
+  for (const Case& c :
+       {Case{0, 75, 75}, Case{4, 75, 75}, Case{5, 75, 75}, Case{6, 74, 75}, Case{10, 74, 75},
+        Case{-2, 1, 0}, Case{-4, 1, 0}, Case{-5, 75, 75}, Case{-10, 75, 76}, Case{100, 56, 75},
+        Case{101, 28, 75}, Case{-101, 75, 122}, Case{340, 28, 75}, Case{-340, 75, 122}}) {
+    const sheet::WaveRun run = sheet::WaveRunOf(c.sample);
+    EXPECT_EQ(run.top, c.top) << c.sample;
+    EXPECT_EQ(run.bottom, c.bottom) << c.sample;
+  }
+}
+
+TEST_F(SheetRenderTest, WaveformPixelsMatchTheSubColumnDrawing) {
+  struct Clip {
+    const char* name;
+    std::uint16_t bits;
+    std::uint16_t channels;
+    std::uint32_t rate;
+    float fps;
+    std::function<int(std::uint32_t, int)> value;  // sample frame, channel -> signed value
+  };
+  const auto noise = [](std::uint32_t i, int c) {
+    return static_cast<int>((i * 2654435761u + static_cast<std::uint32_t>(c) * 40503u) >> 16) -
+           32768;
+  };
+  const std::vector<Clip> clips = {
+      {"16-bit mono speech", 16, 1, 44100, 25.0f,
+       [](std::uint32_t i, int) { return static_cast<int>(9000 * std::sin(i * 0.013)); }},
+      {"16-bit stereo loud", 16, 2, 48000, 24.0f, noise},
+      {"16-bit mono silent", 16, 1, 22050, 29.97f, [](std::uint32_t, int) { return 0; }},
+      {"16-bit stereo clipped", 16, 2, 44100, 25.0f,
+       [](std::uint32_t i, int c) {
+         return (i / 300 + static_cast<std::uint32_t>(c)) % 2 ? 32767 : -32768;
+       }},
+      {"8-bit mono", 8, 1, 11025, 25.0f,
+       [](std::uint32_t i, int) { return static_cast<int>(60 * std::sin(i * 0.05)) * 256; }},
+      {"8-bit stereo quiet and loud", 8, 2, 8000, 12.0f,
+       [](std::uint32_t i, int c) { return (i % 997 < 400 ? 3 : 120) * (c ? 256 : -256); }},
+  };
+  for (const Clip& clip : clips) {
+    WavSpec wav;
+    wav.bitsPerSample = clip.bits;
+    wav.channels = clip.channels;
+    wav.sampleRate = clip.rate;
+    const std::uint32_t frames = clip.rate * 3;
+    for (std::uint32_t i = 0; i < frames; ++i) {
+      for (int c = 0; c < clip.channels; ++c) {
+        const int v = std::clamp(clip.value(i, c), -32768, 32767);
+        if (clip.bits == 16) {
+          wav.samples.push_back(static_cast<std::uint8_t>(v & 0xFF));
+          wav.samples.push_back(static_cast<std::uint8_t>((v >> 8) & 0xFF));
+        } else {
+          wav.samples.push_back(static_cast<std::uint8_t>((v >> 8) + 128));
+        }
+      }
+    }
+    WriteFile(dir / "clip.wav", WavBytes(wav));
+    SheetState.fps = clip.fps;
+    ASSERT_EQ(sheet.LoadWave(dir / "clip.wav"), 0) << clip.name;
+    for (int first : {0, 7, SheetState.frameCount - 9}) {
+      SheetState.firstFrame = first;
+      sheet.RefreshSheet();
+      const std::vector<std::uint32_t> drawn = Pixels(sheet);
+      ReferenceWaveStrip(sheet);
+      const std::vector<std::uint32_t> reference = Pixels(sheet);
+      ASSERT_EQ(drawn.size(), reference.size());
+      std::size_t differing = 0;
+      for (std::size_t k = 0; k < drawn.size(); ++k) differing += drawn[k] != reference[k];
+      ASSERT_EQ(differing, 0u) << clip.name << " from frame " << first;
+    }
+  }
+}
+
+TEST_F(SheetRenderTest, TimeLabelsStayWholeAsTheCursorCrossesThem) {
+  struct Rate {
+    float fps;
+    int firstFrame;
+    std::vector<std::string> labels;
+  };
+  const std::vector<Rate> rates = {
+      {25.0f,
+       0,
+       {"0.0000", "0.0400", "0.0800", "0.1200", "0.1600", "0.2000", "0.2400", "0.2800", "0.3200",
+        "0.3600"}},
+      {24.0f,
+       0,
+       {"0.0000", "0.0416", "0.0833", "0.1250", "0.1666", "0.2083", "0.2500", "0.2916", "0.3333",
+        "0.3750"}},
+      {29.97f,
+       0,
+       {"0.0000", "0.0333", "0.0667", "0.1001", "0.1334", "0.1668", "0.2002", "0.2335", "0.2669",
+        "0.3003"}},
+      {24.0f,
+       28000,
+       {"1166.6", "1166.7", "1166.7", "1166.7", "1166.8", "1166.8", "1166.9", "1166.9", "1167.0",
+        "1167.0"}},
+  };
+  vCanvasPane probe;
+  probe.SetFont(sheet.timeLabelFont);
+  EXPECT_EQ(probe.TextWidth("000000"), probe.TextWidth("......")) << "fixed pitch";
+  // The largest size that fits: one point more puts some label's ink outside its room.
+  const int points = sheet.timeLabelFont.GetPoints();
+  if (points < 10) {
+    vCanvasPane larger;
+    larger.SetFont(vFont(vFontFamily::FixedSystem, points + 1));
+    bool outside = false;
+    for (char g : std::string("0123456789.")) {
+      const std::string label(6, g);
+      const vCanvasPane::InkBox ink = larger.TextInk(label);
+      const int x = 179 - larger.TextWidth(label) / 2 - 153;
+      outside = outside || x + ink.left < 3 || x + ink.right > 47 || 20 + ink.top < 5 ||
+                20 + ink.bottom > 20;
+    }
+    EXPECT_TRUE(outside) << points + 1 << " points would fit";
+  }
+  for (const Rate& r : rates) {
+    SheetState.fps = r.fps;
+    SheetState.firstFrame = r.firstFrame;
+    sheet.RepaintAll();
+    for (int cell : {1, 2, 3, 4, 5, 6, 7, 8, 9, 8, 0}) sheet.MoveCursorTo(sheet::CursorX(cell));
+    for (int i = 0; i < 10; ++i) {
+      ASSERT_EQ(FrameTimeLabel(r.firstFrame + i, r.fps), r.labels[static_cast<std::size_t>(i)]);
+      const int l = sheet::CellLeft(i);
+      // Every column inside the cursor's outline, the whole label and its white margins.
+      EXPECT_TRUE(BoxShowsText(l + 2, 5, l + 48, 20, 179 + 54 * i, 20, r.labels[i], kTint,
+                               sheet.timeLabelFont))
+          << r.fps << " cell " << i;
+      const vCanvasPane::InkBox ink = probe.TextInk(r.labels[i]);
+      const int x = 179 + 54 * i - probe.TextWidth(r.labels[i]) / 2;
+      EXPECT_GE(x + ink.left, l + 3) << r.labels[i];
+      EXPECT_LE(x + ink.right, l + 47) << r.labels[i];
+      EXPECT_GE(20 + ink.top, 5) << r.labels[i];
+      EXPECT_LE(20 + ink.bottom, 20) << r.labels[i];
+    }
+  }
+}
+
+TEST_F(SheetRenderTest, APreviewDrawingRepaintsOnlyThePreviewBox) {
+  sheet.RefreshSheet();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(sheet.PendingRepaint().width, 0) << "shown once the event loop turns";
+  sheet.currentPhoneme = 1;
+  sheet.DrawMouthShape();
+  const vCanvasPane::Area area = sheet.PendingRepaint();
+  EXPECT_GT(area.width, 0);
+  EXPECT_GE(area.x, 0);
+  EXPECT_GE(area.y, 0);
+  EXPECT_LE(area.x + area.width, 156);
+  EXPECT_LE(area.y + area.height, 156);
 }

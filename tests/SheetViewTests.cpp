@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "commandIds.h"
+#include "frameMath.h"
 #include "sheetLayout.h"
 #include "sheetNavigation.h"
 #include "windowFixture.h"
@@ -202,4 +205,139 @@ TEST_F(SheetViewTest, AFailedStoreKeepsTheWindowWhereItsFramesAre) {
   window->HandleKey(vk_Right, 0);
   EXPECT_EQ(SheetState.firstFrame, 41);
   EXPECT_EQ(sheet().track.KeyFrameAt(0), 40);
+}
+
+namespace {
+
+constexpr std::uint32_t kBlackPixel = 0x000000;
+
+// Black pixels of the sheet outside the cursor's two boxes in `cell` and outside the waveform.
+int StrayBlack(const WavCanvasPane& s, int cell) {
+  const int left = sheet::CellLeft(cell) - 1;
+  const int right = sheet::CellLeft(cell) + 51;
+  int stray = 0;
+  for (int y = 0; y < 182; ++y) {
+    for (int x = 150; x < 695; ++x) {
+      const bool cursor =
+          x >= left && x <= right && ((y >= 2 && y <= 23) || (y >= 152 && y <= 178));
+      const bool wave = y >= 26 && y <= 124;
+      if (!cursor && !wave && s.PixelAt(x, y) == kBlackPixel) ++stray;
+    }
+  }
+  return stray;
+}
+
+bool CursorDrawnAt(const WavCanvasPane& s, int cell) {
+  const int l = sheet::CellLeft(cell);
+  // The preview box's outline covers the outer left column in cell 0: the middle one is checked.
+  for (auto [x, y] : {std::pair{l, 12},
+                      {l + 51, 12},
+                      {l + 20, 2},
+                      {l + 20, 23},
+                      {l, 165},
+                      {l + 51, 165},
+                      {l + 20, 152},
+                      {l + 20, 178}}) {
+    if (s.PixelAt(x, y) != kBlackPixel) return false;
+  }
+  return true;
+}
+
+// Compares a box of the sheet with `text` drawn alone in `font` on white.
+bool ShowsText(const WavCanvasPane& s, int left, int top, int right, int bottom, int centre,
+               int baseline, const std::string& text, const vFont& font) {
+  vCanvasPane reference;
+  reference.SetFont(font);
+  reference.SetPen(vPen(sheet::colorTint, 1));
+  reference.DrawText(centre - reference.TextWidth(text) / 2, baseline, text);
+  for (int y = top; y <= bottom; ++y) {
+    for (int x = left; x <= right; ++x) {
+      if (s.PixelAt(x, y) != reference.PixelAt(x, y)) return false;
+    }
+  }
+  return true;
+}
+
+// Every time label and frame number shows the frames from firstFrame on, whole.
+bool LabelsShowTheWindow(const WavCanvasPane& s) {
+  for (int i = 0; i < sheet::kCells; ++i) {
+    const int l = sheet::CellLeft(i);
+    const int f = SheetState.firstFrame + i;
+    const int centre = sheet::kLabelCentre + sheet::kCellWidth * i;
+    if (!ShowsText(s, l + 2, 5, l + 48, 20, centre, 20, FrameTimeLabel(f, SheetState.fps),
+                   s.timeLabelFont) ||
+        !ShowsText(s, l + 2, 130, l + 46, 144, centre, 145, std::to_string(f), s.labelFont)) {
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+TEST_F(SheetViewTest, AfterEveryCommandTheSheetShowsOneCursorAndWholeLabels) {
+  Frames(100);
+  const std::string wave = MakeWave("next.wav", 3.0);
+  struct Step {
+    const char* name;
+    std::function<void()> run;
+  };
+  const std::vector<Step> steps = {
+      {"Right x3",
+       [&] {
+         for (int k = 0; k < 3; ++k) window->HandleKey(vk_Right, 0);
+       }},
+      {"toggle 1", [&] { window->ClickControl(cmdGotoLoc1); }},
+      {"Goto Frame 37",
+       [&] {
+         seam.dialogScripts.push_back([](vModalDialog& d) {
+           d.TypeText(idLoc1Field, "37");
+           d.PressButton(idOk);
+         });
+         window->HandleCommand(cmdGotoSelect, 0, C_Button);
+       }},
+      {"Right", [&] { window->HandleKey(vk_Right, 0); }},
+      {"toggle 2", [&] { window->ClickControl(cmdGotoLoc2); }},
+      {"File > New",
+       [&] {
+         seam.files.push_back(wave);
+         seam.dialogScripts.push_back([](vModalDialog& d) {
+           d.PressButton(idLoadWave);
+           d.PressButton(idOk);
+         });
+         window->HandleCommand(cmdNew, 0, C_Button);
+       }},
+  };
+  for (const Step& step : steps) {
+    step.run();
+    EXPECT_EQ(StrayBlack(sheet(), SheetState.cursorCell), 0) << step.name;
+    EXPECT_TRUE(CursorDrawnAt(sheet(), SheetState.cursorCell)) << step.name;
+    EXPECT_TRUE(LabelsShowTheWindow(sheet())) << step.name;
+  }
+  EXPECT_EQ(SheetState.frameCount, 75) << "the new project is open";
+  EXPECT_EQ(SheetState.cursorCell, 0);
+}
+
+TEST_F(SheetViewTest, AFailedStoreIsUndoneBeforeTheSheetIsDrawn) {
+  Frames(100);
+  At(40, 0);
+  window->HandleKey('a', 0);
+  sheet().track.SetKeyLimit(0);
+  CentreOnFrame(70);
+  sheet().RefreshSheet();
+  EXPECT_EQ(SheetState.firstFrame, 40);
+  EXPECT_TRUE(LabelsShowTheWindow(sheet())) << "the boxes show the frames the window holds";
+  // A failed Open puts firstFrame to 0 before the sheet is drawn again.
+  seam.answers.push_back(1);
+  seam.files.push_back((folder / "gone.txt"));
+  window->HandleCommand(cmdOpen, 0, C_Button);
+  EXPECT_EQ(SheetState.firstFrame, 40);
+  EXPECT_TRUE(LabelsShowTheWindow(sheet()));
+  // The next edit lands on the frame under the cursor's label.
+  sheet().track.SetKeyLimit(-1);
+  SheetState.cursorCell = 5;
+  window->HandleKey('e', 0);
+  ASSERT_EQ(sheet().track.StoreWindow(SheetState.firstFrame), 0);
+  ASSERT_EQ(sheet().track.KeyCount(), 2);
+  EXPECT_EQ(sheet().track.KeyFrameAt(1), 45);
 }

@@ -1,7 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QMenuBar>
+#include <QTest>
+#include <QTimer>
+#include <QToolBar>
+
 #include "WavCmdTables.h"
 #include "commandIds.h"
+#include "vQt.h"
 #include "windowFixture.h"
 
 using StartupTest = WindowTest;
@@ -134,7 +142,9 @@ TEST_F(StartupTest, MissingOrBadPhonemeFileGivesTheNoticeAndAUsableWindow) {
     if (!text.empty()) UsePhonemes(text);
     seam.Clear();
     bool shownUnderTheNotice = false;
-    seam.duringNotice = [&] { shownUnderTheNotice = window != nullptr && window->IsShown(); };
+    seam.duringNotice = [&] {
+      shownUnderTheNotice = theApp.commandWindow != nullptr && theApp.commandWindow->IsShown();
+    };
     WavCmdWindow& w = Start();
     EXPECT_TRUE(shownUnderTheNotice) << "the notice shows over the window";
     seam.duringNotice = nullptr;
@@ -158,4 +168,29 @@ TEST_F(StartupTest, ClosingTheWindowEndsIt) {
   w.RequestClose();
   EXPECT_TRUE(theApp.Windows().empty());
   theApp.DestroyClosedWindows();
+}
+
+TEST_F(StartupTest, ARightClickOnTheBarsOffersNoMenu) {
+  UseShippedPhonemes();
+  WavCmdWindow& w = Start();
+  QMainWindow* main = w.impl().window;
+  EXPECT_EQ(main->createPopupMenu(), nullptr);
+  QToolBar* bar = main->findChild<QToolBar*>();
+  ASSERT_NE(bar, nullptr);
+  for (QWidget* target : {static_cast<QWidget*>(main->menuBar()), static_cast<QWidget*>(bar)}) {
+    bool popped = false;
+    // A menu would run its own loop: note it and close it.
+    QTimer::singleShot(50, [&] {
+      if (QWidget* popup = QApplication::activePopupWidget()) {
+        popped = true;
+        popup->close();
+      }
+    });
+    QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5),
+                            target->mapToGlobal(QPoint(5, 5)));
+    QApplication::sendEvent(target, &event);
+    QTest::qWait(80);
+    EXPECT_FALSE(popped) << target->metaObject()->className();
+    EXPECT_TRUE(bar->isVisible());
+  }
 }

@@ -11,7 +11,7 @@
 #include "scriptedSeam.h"
 #include "testFiles.h"
 
-// Starts the program's window the way AppStart does, in a fresh working folder that holds a
+// Starts the program's window through AppStart, in a fresh working folder that holds a
 // phoneme file, with every modal interaction scripted.
 class WindowTest : public ::testing::Test {
  protected:
@@ -35,10 +35,10 @@ class WindowTest : public ::testing::Test {
   }
   void UsePhonemes(const std::string& text) { WriteFile(folder / "Phonem.txt", text); }
 
+  // The program's own start-up.
   WavCmdWindow& Start() {
-    window = static_cast<WavCmdWindow*>(
-        theApp.CreateCommandWindow(nullptr, "No Project", 695, 210, nullptr));
-    window->ProcessSettings(true);
+    AppStart();
+    window = static_cast<WavCmdWindow*>(theApp.commandWindow);
     return *window;
   }
 

@@ -1,5 +1,6 @@
 #include "vCanvasPane.h"
 
+#include <QCoreApplication>
 #include <QFontDatabase>
 #include <QFontMetrics>
 #include <QGuiApplication>
@@ -10,6 +11,8 @@
 #include <QResizeEvent>
 #include <QScreen>
 #include <cstdlib>
+#include <map>
+#include <tuple>
 
 #include "vQt.h"
 #include "zoomMath.h"
@@ -136,15 +139,39 @@ class vQtCanvasWidget : public QWidget {
 }  // namespace
 
 struct vCanvasPane::Impl {
+  // A font with its metrics, made once per size.
+  struct FontEntry {
+    QFont font;
+    QFontMetrics metrics;
+  };
+
   QImage image{kInitialWidth, kInitialHeight, QImage::Format_RGB32};
   QPainter painter;
   QPen pen{QColor(0, 0, 0), 1, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin};
   QBrush brush{Qt::NoBrush};
-  QFont font = MakeFont(vFont());
+  std::map<int, std::unique_ptr<FontEntry>> fonts;
+  const FontEntry* font = nullptr;
+  std::map<QRgb, QBrush> hatches;
+  // The brush as the fast fills see it.
+  enum class Fill { None, Solid, Hatch } fill = Fill::None;
+  QColor fillColor;
+  std::map<QRgb, QImage> hatchSheets;  // the hatch over the whole canvas, in phase with (0, 0)
+  // A text once drawn: its opaque pixels (background and ink), stamped again where it recurs.
+  struct Stamp {
+    QImage image;
+    QPoint offset;  // of the image's corner from the drawing point
+  };
+  std::map<std::tuple<const FontEntry*, QRgb, std::string>, Stamp> stamps;
+  std::map<std::pair<const FontEntry*, std::string>, int> widths;
+  static constexpr std::size_t kCacheLimit = 2048;
   int mult = 1;
   int div = 1;
   int zoom = 1;
   QPointer<vQtCanvasWidget> widget;
+  QRect dirty;
+  QObject flusher;  // context of the queued repaint; its calls die with it
+
+  Impl() { UseFont(vFont()); }
 
   QPainter& P() {
     if (!painter.isActive()) painter.begin(&image);
@@ -154,8 +181,91 @@ struct vCanvasPane::Impl {
     if (painter.isActive()) painter.end();
   }
   int S(int c) const { return c * mult / div; }
-  void Touched() {
-    if (widget) widget->ShowImageRect(image.rect());
+  void UseFont(const vFont& f) {
+    std::unique_ptr<FontEntry>& entry = fonts[f.GetPoints()];
+    if (!entry) {
+      QFont made = MakeFont(f);
+      entry = std::make_unique<FontEntry>(FontEntry{made, QFontMetrics(made)});
+    }
+    font = entry.get();
+  }
+  const QBrush& Hatch(QRgb line) {
+    auto it = hatches.find(line);
+    if (it != hatches.end()) return it->second;
+    // Own 8x8 tile: lines in the brush colour, white (not transparent) gaps.
+    QImage tile(8, 8, QImage::Format_RGB32);
+    tile.fill(Qt::white);
+    for (int i = 0; i < 8; ++i) {
+      tile.setPixel(i, 0, line);
+      tile.setPixel(0, i, line);
+    }
+    return hatches.emplace(line, QBrush(tile)).first->second;
+  }
+  const QImage& HatchSheet(QRgb line) {
+    QImage& sheet = hatchSheets[line];
+    if (sheet.size() != image.size()) {
+      sheet = QImage(image.size(), QImage::Format_RGB32);
+      QPainter p(&sheet);
+      p.fillRect(sheet.rect(), Hatch(line));
+    }
+    return sheet;
+  }
+  // Fills with the brush, as QPainter would with the brush origin at (0, 0).
+  void FillArea(QPainter& p, const QRect& r) {
+    if (r.isEmpty()) return;
+    if (fill == Fill::Solid) {
+      p.fillRect(r, fillColor);
+    } else if (fill == Fill::Hatch) {
+      p.drawImage(r.topLeft(), HatchSheet(fillColor.rgb()), r);
+    }
+  }
+  const Stamp& StampOf(const std::string& text, QRgb color) {
+    auto key = std::make_tuple(font, color, text);
+    auto it = stamps.find(key);
+    if (it != stamps.end()) return it->second;
+    if (stamps.size() >= kCacheLimit) stamps.clear();
+    const QFontMetrics& metrics = font->metrics;
+    const QString q = ToQ(text);
+    const int margin = 2 * metrics.maxWidth();
+    const int height = metrics.height() + 2 * margin;
+    QImage stamp(metrics.horizontalAdvance(q) + 2 * margin, height,
+                 QImage::Format_ARGB32_Premultiplied);
+    stamp.fill(Qt::transparent);
+    const QPoint at(margin, height - margin);
+    {
+      QPainter p(&stamp);
+      p.setFont(font->font);
+      p.setPen(QPen(QColor(color)));
+      p.setBackgroundMode(Qt::OpaqueMode);
+      p.setBackground(QBrush(Qt::white));
+      p.drawText(QPoint(at.x(), at.y() - metrics.descent()), q);
+    }
+    return stamps.emplace(std::move(key), Stamp{std::move(stamp), -at}).first->second;
+  }
+  int WidthOf(const std::string& text) {
+    auto key = std::make_pair(font, text);
+    auto it = widths.find(key);
+    if (it != widths.end()) return it->second;
+    if (widths.size() >= kCacheLimit) widths.clear();
+    const int width = font->metrics.horizontalAdvance(ToQ(text));
+    widths.emplace(std::move(key), width);
+    return width;
+  }
+
+  // Marks pixels for repaint; the widget hears of them once, when the event loop next turns.
+  void Touched(const QRect& r) {
+    const QRect area = r.intersected(image.rect());
+    if (area.isEmpty()) return;
+    const bool first = dirty.isEmpty();
+    dirty = dirty.united(area);
+    if (first && QCoreApplication::instance() != nullptr) {
+      QMetaObject::invokeMethod(
+          &flusher, [this] { ShowDirty(); }, Qt::QueuedConnection);
+    }
+  }
+  void ShowDirty() {
+    if (widget && !dirty.isEmpty()) widget->ShowImageRect(dirty);
+    dirty = QRect();
   }
 };
 
@@ -174,30 +284,25 @@ void vCanvasPane::SetPen(const vPen& pen) {
 }
 
 void vCanvasPane::SetBrush(const vBrush& brush) {
+  impl->fillColor = ToQColor(brush.GetColor());
   switch (brush.GetStyle()) {
     case vFillStyle::Solid:
-      impl->brush = QBrush(ToQColor(brush.GetColor()));
+      impl->brush = QBrush(impl->fillColor);
+      impl->fill = Impl::Fill::Solid;
       break;
     case vFillStyle::Hollow:
       impl->brush = QBrush(Qt::NoBrush);
+      impl->fill = Impl::Fill::None;
       break;
-    case vFillStyle::CrossHatch: {
-      // Own 8x8 tile: lines in the brush colour, white (not transparent) gaps.
-      QImage tile(8, 8, QImage::Format_RGB32);
-      tile.fill(Qt::white);
-      const QRgb line = ToQColor(brush.GetColor()).rgb();
-      for (int i = 0; i < 8; ++i) {
-        tile.setPixel(i, 0, line);
-        tile.setPixel(0, i, line);
-      }
-      impl->brush = QBrush(tile);
+    case vFillStyle::CrossHatch:
+      impl->brush = impl->Hatch(impl->fillColor.rgb());
+      impl->fill = Impl::Fill::Hatch;
       break;
-    }
   }
 }
 
 void vCanvasPane::SetFont(const vFont& font) {
-  impl->font = MakeFont(font);
+  impl->UseFont(font);
 }
 
 void vCanvasPane::SetScale(int mult, int div) {
@@ -213,10 +318,13 @@ void vCanvasPane::DrawLine(int x1, int y1, int x2, int y2) {
   y2 = impl->S(y2);
   if (x1 == x2 && y1 == y2) return;
   QPainter& p = impl->P();
+  const int reach = impl->pen.width();
+  impl->Touched(
+      QRect(QPoint(std::min(x1, x2), std::min(y1, y2)), QPoint(std::max(x1, x2), std::max(y1, y2)))
+          .adjusted(-reach, -reach, reach, reach));
   if (impl->pen.width() > 1) {
     p.setPen(impl->pen);
     p.drawLine(x1, y1, x2, y2);
-    impl->Touched();
     return;
   }
   // Qt leaves out the lower end of a line, not its end point: rasterize 1-pixel lines here,
@@ -249,14 +357,37 @@ void vCanvasPane::DrawLine(int x1, int y1, int x2, int y2) {
       }
     }
   }
-  impl->Touched();
 }
 
 void vCanvasPane::DrawPoint(int x, int y) {
   x = impl->S(x);
   y = impl->S(y);
   impl->P().fillRect(x, y, 1, 1, impl->pen.color());
-  impl->Touched();
+  impl->Touched(QRect(x, y, 1, 1));
+}
+
+void vCanvasPane::FillColumns(int firstX, const Span* spans, int count) {
+  if (count <= 0) return;
+  // Straight into the image: hundreds of painter fills cost more than the pixels.
+  impl->Flush();
+  QImage& image = impl->image;
+  const QRgb color = impl->pen.color().rgb();
+  const int height = image.height();
+  const int width = image.width();
+  int top = height;
+  int bottom = -1;
+  for (int i = 0; i < count; ++i) {
+    const int x = firstX + i;
+    if (x < 0 || x >= width) continue;
+    const int from = std::max(0, spans[i].top);
+    const int to = std::min(height - 1, spans[i].bottom);
+    for (int y = from; y <= to; ++y) reinterpret_cast<QRgb*>(image.scanLine(y))[x] = color;
+    if (from <= to) {
+      top = std::min(top, from);
+      bottom = std::max(bottom, to);
+    }
+  }
+  if (top <= bottom) impl->Touched(QRect(QPoint(firstX, top), QPoint(firstX + count - 1, bottom)));
 }
 
 void vCanvasPane::DrawRectangle(int x, int y, int w, int h) {
@@ -266,34 +397,82 @@ void vCanvasPane::DrawRectangle(int x, int y, int w, int h) {
   const int y2 = impl->S(y + h);
   if (x1 == x2 || y1 == y2) return;
   QPainter& p = impl->P();
-  p.setPen(impl->pen);
-  p.setBrush(impl->brush);
-  p.setBrushOrigin(0, 0);
-  p.drawRect(x1, y1, x2 - x1, y2 - y1);
-  impl->Touched();
+  const int width = impl->pen.width();
+  impl->Touched(
+      QRect(QPoint(std::min(x1, x2), std::min(y1, y2)), QPoint(std::max(x1, x2), std::max(y1, y2)))
+          .adjusted(-width, -width, width, width));
+  if (x2 < x1 || y2 < y1 || width < 1) {
+    p.setPen(impl->pen);
+    p.setBrush(impl->brush);
+    p.setBrushOrigin(0, 0);
+    p.drawRect(x1, y1, x2 - x1, y2 - y1);
+    return;
+  }
+  // What QPainter draws for an aliased rectangle with a flat, mitred pen, as plain fills: the
+  // inside [x1, x2) x [y1, y2) in the brush, then four bands of the pen's width, width / 2 of
+  // it up and left of the line, the rest down and right.
+  impl->FillArea(p, QRect(QPoint(x1, y1), QPoint(x2 - 1, y2 - 1)));
+  const int lo = width / 2;
+  const int hi = (width - 1) / 2;
+  const QColor color = impl->pen.color();
+  const int left = x1 - lo;
+  const int top = y1 - lo;
+  const int right = x2 + hi;
+  const int bottom = y2 + hi;
+  p.fillRect(QRect(QPoint(left, top), QPoint(right, top + width - 1)), color);
+  p.fillRect(QRect(QPoint(left, bottom - width + 1), QPoint(right, bottom)), color);
+  p.fillRect(QRect(QPoint(left, top), QPoint(left + width - 1, bottom)), color);
+  p.fillRect(QRect(QPoint(right - width + 1, top), QPoint(right, bottom)), color);
 }
 
 void vCanvasPane::DrawText(int x, int y, const std::string& text) {
   x = impl->S(x);
   y = impl->S(y);
   QPainter& p = impl->P();
-  p.setFont(impl->font);
-  p.setPen(QPen(impl->pen.color()));
-  p.setBackgroundMode(Qt::OpaqueMode);
-  p.setBackground(QBrush(Qt::white));
-  const QFontMetrics metrics(impl->font);
-  p.drawText(QPoint(x, y - metrics.descent()), ToQ(text));
-  p.setBackgroundMode(Qt::TransparentMode);
-  impl->Touched();
+  const Impl::Stamp& stamp = impl->StampOf(text, impl->pen.color().rgb());
+  const QPoint corner = QPoint(x, y) + stamp.offset;
+  p.drawImage(corner, stamp.image);
+  impl->Touched(QRect(corner, stamp.image.size()));
 }
 
 int vCanvasPane::TextWidth(const std::string& text) const {
-  return QFontMetrics(impl->font).horizontalAdvance(ToQ(text));
+  return impl->WidthOf(text);
 }
 
 int vCanvasPane::TextHeight() const {
-  const QFontMetrics metrics(impl->font);
+  const QFontMetrics& metrics = impl->font->metrics;
   return metrics.ascent() + metrics.descent();
+}
+
+vCanvasPane::InkBox vCanvasPane::TextInk(const std::string& text) const {
+  // Drawn aside exactly as DrawText draws, then the inked pixels are found.
+  const QFontMetrics& metrics = impl->font->metrics;
+  const QString q = ToQ(text);
+  const int margin = 2 * metrics.maxWidth();
+  const int width = metrics.horizontalAdvance(q) + 2 * margin;
+  const int height = metrics.height() + 2 * margin;
+  QImage aside(width, height, QImage::Format_RGB32);
+  aside.fill(Qt::white);
+  {
+    QPainter p(&aside);
+    p.setFont(impl->font->font);
+    p.setPen(QPen(Qt::black));
+    p.drawText(QPoint(margin, height - margin - metrics.descent()), q);
+  }
+  InkBox box{width, height, -1, -1};
+  for (int row = 0; row < height; ++row) {
+    for (int column = 0; column < width; ++column) {
+      if ((aside.pixel(column, row) & 0xFFFFFFu) == 0xFFFFFFu) continue;
+      box.left = std::min(box.left, column);
+      box.right = std::max(box.right, column);
+      box.top = std::min(box.top, row);
+      box.bottom = std::max(box.bottom, row);
+    }
+  }
+  if (box.right < 0) return {};
+  // Relative to the drawing point (margin, height - margin).
+  return {box.left - margin, box.top - (height - margin), box.right - margin,
+          box.bottom - (height - margin)};
 }
 
 void vCanvasPane::Redraw(int, int, int, int) {}
@@ -324,7 +503,13 @@ void vCanvasPane::RepaintAll() {
   impl->Flush();
   impl->image.fill(Qt::white);
   Redraw(0, 0, impl->image.width(), impl->image.height());
-  impl->Touched();
+  impl->Touched(impl->image.rect());
+}
+
+vCanvasPane::Area vCanvasPane::PendingRepaint() const {
+  const QRect& r = impl->dirty;
+  if (r.isEmpty()) return {};
+  return {r.x(), r.y(), r.width(), r.height()};
 }
 
 void vCanvasPane::SetZoom(int zoom) {

@@ -22,12 +22,30 @@ class vCanvasPane : public vPane {
   // The end point is not drawn; a line of zero length draws nothing.
   void DrawLine(int x1, int y1, int x2, int y2);
   void DrawPoint(int x, int y);
+  // Rows top to bottom (inclusive; none when top > bottom) of one pixel column.
+  struct Span {
+    int top = 1;
+    int bottom = 0;
+  };
+  // Column firstX + i gets spans[i] in the pen's colour, unscaled: the same pixels as a 1-pixel
+  // line per column, for a whole strip at once.
+  void FillColumns(int firstX, const Span* spans, int count);
   // Outline through (x, y) and (x + w, y + h), the inside filled with the brush.
   void DrawRectangle(int x, int y, int w, int h);
   // y is the bottom edge of the text; the text sits on an opaque white background.
   void DrawText(int x, int y, const std::string& text);
   int TextWidth(const std::string& text) const;
   int TextHeight() const;  // ascent plus descent of the current font
+  // The pixels `text` inks when drawn at (0, 0) with the current font: columns left to right
+  // and rows top to bottom, inclusive, relative to x and the bottom edge y; empty when
+  // left > right.
+  struct InkBox {
+    int left = 0;
+    int top = 0;
+    int right = -1;
+    int bottom = -1;
+  };
+  InkBox TextInk(const std::string& text) const;
 
   // The toolkit fills the rectangle with white before it calls Redraw.
   virtual void Redraw(int x, int y, int width, int height);
@@ -43,6 +61,15 @@ class vCanvasPane : public vPane {
   bool SaveImage(const std::string& path) const;
   // Fills the whole area with white and calls Redraw, as an expose of the whole area does.
   void RepaintAll();
+  // The area drawn on since the widget was last told to repaint: the drawing of one event-loop
+  // turn is shown with one repaint of this rectangle. Width 0 when nothing waits.
+  struct Area {
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+  };
+  Area PendingRepaint() const;
 
   // Shows every pixel as a zoom x zoom block of screen pixels (1 to 3) and resizes the window
   // to fit. Drawing, PixelAt and the mouse positions handed on stay in the canvas's own pixels.

@@ -104,7 +104,10 @@ void vCmdWindow::SetString(ItemVal id, const std::string& text) {
   for (Impl::Control& c : d->controls) {
     if (c.id != id) continue;
     if (c.button) c.button->setText(ToQ(text));
-    if (c.label) c.label->setText(ToQ(text));
+    if (c.label) {
+      c.label->setText(ToQ(text));
+      if (c.fitsText) c.label->setFixedWidth(vStatusLabelWidth(*c.label));
+    }
   }
 }
 

@@ -5,6 +5,10 @@
 
 #include "vQt.h"
 
+int vStatusLabelWidth(const QLabel& label) {
+  return QFontMetrics(label.font()).horizontalAdvance(label.text()) + 8;
+}
+
 struct vCommandPane::Impl {
   QPointer<QToolBar> toolBar;
   std::vector<QPointer<QWidget>> widgets;
@@ -29,6 +33,7 @@ void vCommandPane::AttachTo(vCmdWindow& win) {
     impl->toolBar->setMovable(false);
     impl->toolBar->setFloatable(false);
     impl->toolBar->setContextMenuPolicy(Qt::PreventContextMenu);
+    impl->toolBar->toggleViewAction()->setVisible(false);
   }
   for (const CommandObject* row = table; row != nullptr && row->cmdType != C_EndOfList; ++row) {
     vCmdWindow::Impl::Control control{row->cmdId, row->cmdType, {}, {}, row->tip ? row->tip : ""};
@@ -57,7 +62,8 @@ void vCommandPane::AttachTo(vCmdWindow& win) {
       if (type == P_Status) {
         label->setFrameShape(QFrame::NoFrame);
         label->setAlignment(Qt::AlignCenter);
-        label->setFixedWidth(QFontMetrics(label->font()).horizontalAdvance(label->text()) + 8);
+        label->setFixedWidth(vStatusLabelWidth(*label));
+        control.fitsText = true;
       }
       control.label = label;
       widget = label;

@@ -145,6 +145,13 @@ ItemVal vModalDialog::DefaultButton() const {
   return 0;
 }
 
+QPoint vDialogOrigin(const QMainWindow& window) {
+  // The inner area starts below the menu; the command bar is part of it.
+  const QWidget* menu = window.menuWidget();
+  const int top = menu != nullptr && menu->isVisible() ? menu->geometry().bottom() + 1 : 0;
+  return window.mapToGlobal(QPoint(0, top));
+}
+
 // Shows the dialog with Qt widgets laid out on a grid by the table's placement columns.
 ItemVal vRunQtDialog(vModalDialog& model) {
   vModalDialog::Impl& d = model.impl();
@@ -209,9 +216,8 @@ ItemVal vRunQtDialog(vModalDialog& model) {
     }
   }
   if (model.HasPosition() && model.Owner() != nullptr) {
-    QWidget* inner = model.Owner()->impl().window->centralWidget();
-    if (inner == nullptr) inner = model.Owner()->impl().window;
-    d.dialog->move(inner->mapToGlobal(QPoint(model.PositionX(), model.PositionY())));
+    d.dialog->move(vDialogOrigin(*model.Owner()->impl().window) +
+                   QPoint(model.PositionX(), model.PositionY()));
   }
   d.dialog->exec();
   return model.ClosedWith() != 0 ? model.ClosedWith() : M_Cancel;

@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QMainWindow>
+#include <QMenu>
 #include <QPointer>
 #include <QString>
 #include <QToolBar>
@@ -27,6 +28,8 @@ class vQtMainWindow : public QMainWindow {
  public:
   explicit vQtMainWindow(vCmdWindow& owner) : owner(owner) {}
   bool toolkitClosing = false;
+  // No menu of bars to hide: without the command bar no play or navigation control is left.
+  QMenu* createPopupMenu() override { return nullptr; }
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -43,6 +46,7 @@ struct vCmdWindow::Impl {
     QPointer<QToolButton> button;
     QPointer<QLabel> label;
     std::string tip;
+    bool fitsText = false;  // a status label: as wide as its text, so none of it is clipped
   };
   vQtMainWindow* window = nullptr;  // owned; deleted by ~vCmdWindow
   std::string caption;
@@ -54,6 +58,12 @@ struct vCmdWindow::Impl {
   Control* Find(ItemVal id);
   const Control* Find(ItemVal id) const;
 };
+
+// Where dialog positions count from: the window's inner area below its caption and menu.
+QPoint vDialogOrigin(const QMainWindow& window);
+
+// The width a status label needs to show its whole text.
+int vStatusLabelWidth(const QLabel& label);
 
 // Maps a Qt key event to the toolkit's key code; vk_None for keys the program never sees.
 vKey vMapKey(int qtKey, const QString& text);

@@ -15,7 +15,9 @@ WavCanvasPane::WavCanvasPane()
       hatchBrush(colorTint, vFillStyle::CrossHatch),
       hollowBrush(colorWhite, vFillStyle::Hollow),
       whiteBrush(colorWhite, vFillStyle::Solid),
-      labelFont(vFontFamily::FixedSystem, 10) {
+      labelFont(vFontFamily::FixedSystem, 10),
+      timeLabelFont(labelFont) {
+  ChooseTimeLabelFont();
   currentPhoneme = SheetState.phonemeCount;
   track.window.fill(SheetState.phonemeCount);
 }
@@ -111,6 +113,8 @@ void WavCanvasPane::ReloadWindow() {
 }
 
 void WavCanvasPane::RefreshSheet() {
+  // A window that cannot be stored puts firstFrame back: that comes before anything is drawn.
+  SyncWindow();
   DrawSheet();
   MoveCursorTo(CursorX(SheetState.cursorCell));
   FetchCursorPhoneme();

@@ -111,8 +111,13 @@ class WavCanvasPane : public vCanvasPane {
   vBrush hollowBrush;
   vBrush whiteBrush;
   vFont labelFont;
+  vFont timeLabelFont;
+  // The cell the cursor's outline is drawn in (-1: none), which a move erases whatever the
+  // callers did to cursorCell meanwhile.
+  int cursorDrawnCell = -1;
 
  private:
+  void ChooseTimeLabelFont();
   void DrawOutline(const ShapePoint points[6]);
   void ClearMouthBox();
 };

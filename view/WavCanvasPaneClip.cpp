@@ -2,6 +2,7 @@
 #include "SheetState.h"
 #include "WavCanvasPane.h"
 #include "frameMath.h"
+#include "sheetLayout.h"
 
 int WavCanvasPane::PrepareClip(const std::string& fileName, float fps, LoadedClip& out) {
   if (out.clip.Load(fileName) != 0) return 1;
@@ -56,7 +57,7 @@ int WavCanvasPane::ReadProjectFile(const std::string& path) {
   if (code == 8) {
     SetPen(blackPen);
     SetFont(labelFont);
-    DrawText(10, 30, staged.waveFileName);
+    DrawText(sheet::kWaveNameX, sheet::kWaveNameBaseline, staged.waveFileName);
   }
   if (code != 0) return code;
   // The whole file has read: only now does it replace the open project.

@@ -1,4 +1,5 @@
-#include <cstdio>
+#include <algorithm>
+#include <array>
 
 #include "SheetState.h"
 #include "WavCanvasPane.h"
@@ -7,26 +8,59 @@
 
 using namespace sheet;
 
+namespace {
+
+void Draw(vCanvasPane& c, const Box& b) {
+  c.DrawRectangle(b.x, b.y, b.w, b.h);
+}
+
+}  // namespace
+
+void WavCanvasPane::ChooseTimeLabelFont() {
+  // Every label is six characters of digits and a point; fixed pitch puts each glyph in the
+  // same place, so the union of each glyph repeated six times bounds every label's ink.
+  const std::string glyphs = "0123456789.";
+  for (int points = kTimeLabelLargest; points >= kTimeLabelSmallest; --points) {
+    timeLabelFont = vFont(vFontFamily::FixedSystem, points);
+    SetFont(timeLabelFont);
+    bool fits = true;
+    for (char g : glyphs) {
+      const std::string label(6, g);
+      const InkBox ink = TextInk(label);
+      if (ink.left > ink.right) continue;
+      const int x = kLabelCentre - TextWidth(label) / 2 - kBoxLeft;
+      if (x + ink.left < kTimeInkLeft || x + ink.right > kTimeInkRight ||
+          kTimeBaseline + ink.top < kTimeInkTop || kTimeBaseline + ink.bottom > kTimeInkBottom) {
+        fits = false;
+        break;
+      }
+    }
+    if (fits) break;
+  }
+  SetFont(labelFont);
+}
+
 void WavCanvasPane::DrawSheet() {
+  SyncWindow();
   SetBrush(hatchBrush);
   greyPen.SetWidth(1);
   tintPen.SetWidth(1);
   SetPen(greyPen);
   for (int i = 0; i < kCells; ++i) {
     const int x = kDividerX + kCellWidth * i;
-    DrawLine(x, 1, x, 25);
-    DrawLine(x, 125, x, 180);
+    DrawLine(x, kDividerTop, x, kDividerTimeEnd);
+    DrawLine(x, kDividerLow, x, kDividerLowEnd);
   }
-  greyPen.SetWidth(4);
+  greyPen.SetWidth(kMouthPen);
   SetPen(greyPen);
-  DrawRectangle(2, 2, 149, 149);
-  greyPen.SetWidth(3);
+  Draw(*this, kMouthBox);
+  greyPen.SetWidth(kStripPen);
   SetPen(greyPen);
   SetBrush(hollowBrush);
-  DrawRectangle(150, 0, 543, 25);
-  DrawRectangle(150, 125, 543, 25);
-  DrawRectangle(1, 150, 692, 30);
-  DrawLine(693, 25, 693, 125);
+  Draw(*this, kTimeStrip);
+  Draw(*this, kNumberStrip);
+  Draw(*this, kPhonemeStrip);
+  DrawLine(kWaveEdgeX, kWaveEdgeTop, kWaveEdgeX, kWaveEdgeBottom);
   DrawFrameLabels();
   if (SheetState.frameCount != 0) DrawWaveStrip();
   if (currentPhoneme != SheetState.phonemeCount) DrawMouthShape();
@@ -39,18 +73,19 @@ void WavCanvasPane::DrawFrameLabels() {
   SetPen(whitePen);
   SetBrush(whiteBrush);
   for (int i = 0; i < kCells; ++i) {
-    DrawRectangle(CellLeft(i), 3, 48, 19);
-    DrawRectangle(CellLeft(i), 128, 48, 19);
+    DrawRectangle(CellLeft(i), kTimeBoxTop, kLabelBoxWidth, kLabelBoxHeight);
+    DrawRectangle(CellLeft(i), kNumberBoxTop, kLabelBoxWidth, kLabelBoxHeight);
   }
   SetPen(tintPen);
-  SetFont(labelFont);
   for (int i = 0; i < kCells; ++i) {
     const int f = SheetState.firstFrame + i;
     const int centre = kLabelCentre + kCellWidth * i;
     const std::string time = FrameTimeLabel(f, SheetState.fps);
-    DrawText(centre - TextWidth(time) / 2, 20, time);
+    SetFont(timeLabelFont);
+    DrawText(centre - TextWidth(time) / 2, kTimeBaseline, time);
     const std::string number = std::to_string(f);
-    DrawText(centre - TextWidth(number) / 2, 145, number);
+    SetFont(labelFont);
+    DrawText(centre - TextWidth(number) / 2, kNumberBaseline, number);
   }
 }
 
@@ -59,94 +94,99 @@ void WavCanvasPane::DrawWaveStrip() {
   whitePen.SetWidth(1);
   SetPen(whitePen);
   SetBrush(whiteBrush);
-  DrawRectangle(153, 26, 539, 97);
+  Draw(*this, kWaveArea);
   SetBrush(hatchBrush);
   tintPen.SetWidth(1);
   SetPen(tintPen);
   for (int i = 0; i < kCells; ++i) {
-    const int x = 178 + kCellWidth * i;
-    DrawLine(x, 25, x, 125);
+    const int x = kCentreMarkX + kCellWidth * i;
+    DrawLine(x, kCentreMarkTop, x, kCentreMarkBottom);
   }
-  SetScale(1, kSubColumns);
   blackPen.SetWidth(1);
   SetPen(blackPen);
-  const int base = kWaveRow * kSubColumns;
-  const int subColumnsPerCell = kCellWidth * kSubColumns;
   const std::uint32_t rate = clip.sampleRate;
+  // Each pixel column is the union of its sub-columns' runs, all of which touch the centre
+  // row: one span per column, the strip in one fill.
+  std::array<Span, kCells * kCellWidth> spans;
+  int count = 0;
   for (int i = 0; i < kCells; ++i) {
     const int frame = SheetState.firstFrame + i;
-    const int x0 = CellLeft(i) + 1;
-    for (int j = 0; j < subColumnsPerCell; ++j) {
-      const int x = x0 * kSubColumns + j;
-      if (x / kSubColumns > kWaveLastColumn) break;
-      int v = clip.GetSample(WaveSampleFrame(frame, j, rate, SheetState.fps));
-      if (v > 100) v = 240;
-      if (v < -100) v = -240;
-      if (v != 0) {
-        DrawLine(x, base, x, base - v);
-      } else {
-        DrawPoint(x, base);
+    for (int column = 0; column < kCellWidth; ++column) {
+      if (kWaveFirstColumn + count > kWaveLastColumn) break;
+      Span& span = spans[static_cast<std::size_t>(count++)];
+      span = {kWaveRow + 1, kWaveRow - 1};
+      for (int k = 0; k < kSubColumns; ++k) {
+        const int j = column * kSubColumns + k;
+        const WaveRun run =
+            WaveRunOf(clip.GetSample(WaveSampleFrame(frame, j, rate, SheetState.fps)));
+        if (run.top > run.bottom) continue;
+        span.top = std::min(span.top, run.top);
+        span.bottom = std::max(span.bottom, run.bottom);
       }
     }
   }
-  SetScale(1, 1);
+  FillColumns(kWaveFirstColumn, spans.data(), count);
 }
 
 void WavCanvasPane::DrawCellLabels() {
   SyncWindow();
-  whitePen.SetWidth(3);
+  whitePen.SetWidth(kCursorPen);
   SetBrush(whiteBrush);
   SetFont(labelFont);
   for (int i = 0; i < kCells; ++i) {
     const int p = track.window[static_cast<std::size_t>(i)];
     SetPen(whitePen);
-    DrawRectangle(CellLeft(i), 153, 50, 24);
+    DrawRectangle(CellLeft(i), kPhonemeBoxTop, kCursorBoxWidth, kPhonemeBoxHeight);
     if (IsPhoneme(p)) {
       const std::string label = phonemeTable[static_cast<std::size_t>(p)].CellLabel();
       SetPen(greyPen);
-      DrawText(kPhonemeCentre + kCellWidth * i - TextWidth(label) / 2, 179, label);
+      DrawText(kPhonemeCentre + kCellWidth * i - TextWidth(label) / 2, kPhonemeBaseline, label);
     }
   }
 }
 
 void WavCanvasPane::DrawCursorCell() {
   const int c = SheetState.cursorCell;
-  whitePen.SetWidth(3);
+  whitePen.SetWidth(kCursorPen);
   SetPen(whitePen);
   SetBrush(whiteBrush);
-  DrawRectangle(CellLeft(c), 153, 50, 24);
+  DrawRectangle(CellLeft(c), kPhonemeBoxTop, kCursorBoxWidth, kPhonemeBoxHeight);
   track.window[static_cast<std::size_t>(c)] = currentPhoneme;
   if (IsPhoneme(currentPhoneme)) {
     const std::string label = phonemeTable[static_cast<std::size_t>(currentPhoneme)].CellLabel();
     SetPen(blackPen);
     SetFont(labelFont);
-    DrawText(kPhonemeCentre + kCellWidth * c - TextWidth(label) / 2, 179, label);
+    DrawText(kPhonemeCentre + kCellWidth * c - TextWidth(label) / 2, kPhonemeBaseline, label);
   }
   MoveCursorTo(CursorX(c));
 }
 
 void WavCanvasPane::MoveCursorTo(int x) {
-  const int c = SheetState.cursorCell;
-  whitePen.SetWidth(3);
-  SetPen(whitePen);
   SetBrush(hollowBrush);
-  DrawRectangle(CellLeft(c), 153, 50, 24);
-  DrawRectangle(CellLeft(c), 3, 50, 19);
-  blackPen.SetWidth(3);
+  if (cursorDrawnCell >= 0) {
+    // The outline is erased where it was drawn, which need not be cursorCell any more.
+    whitePen.SetWidth(kCursorPen);
+    SetPen(whitePen);
+    const int old = CellLeft(cursorDrawnCell);
+    DrawRectangle(old, kPhonemeBoxTop, kCursorBoxWidth, kPhonemeBoxHeight);
+    DrawRectangle(old, kTimeBoxTop, kCursorBoxWidth, kLabelBoxHeight);
+  }
+  blackPen.SetWidth(kCursorPen);
   SetPen(blackPen);
   const int n = CellUnderColumn(x);
   SheetState.cursorCell = n;
-  DrawRectangle(CellLeft(n), 153, 50, 24);
-  DrawRectangle(CellLeft(n), 3, 50, 19);
+  DrawRectangle(CellLeft(n), kPhonemeBoxTop, kCursorBoxWidth, kPhonemeBoxHeight);
+  DrawRectangle(CellLeft(n), kTimeBoxTop, kCursorBoxWidth, kLabelBoxHeight);
+  cursorDrawnCell = n;
   blackPen.SetWidth(1);
   whitePen.SetWidth(1);
 }
 
 void WavCanvasPane::ClearMouthBox() {
-  greyPen.SetWidth(4);
+  greyPen.SetWidth(kMouthPen);
   SetPen(greyPen);
   SetBrush(hatchBrush);
-  DrawRectangle(2, 2, 149, 149);
+  Draw(*this, kMouthBox);
 }
 
 void WavCanvasPane::DrawOutline(const ShapePoint p[6]) {

@@ -3,11 +3,12 @@
 #include <algorithm>
 
 #include "SheetState.h"
+#include "sheetLayout.h"
 
 namespace {
 
 int LastFirstFrame() {
-  return std::max(0, SheetState.frameCount - 9);
+  return std::max(0, SheetState.frameCount - sheet::kLastCell);
 }
 
 }  // namespace
@@ -18,26 +19,27 @@ StepOutcome StepCursor(int delta) {
   if (cell < 0) {
     cell = 0;
     SheetState.firstFrame -= 1;
-  } else if (cell > 9) {
-    cell = 9;
+  } else if (cell > sheet::kLastCell) {
+    cell = sheet::kLastCell;
     SheetState.firstFrame += 1;
   }
-  if (SheetState.firstFrame > SheetState.frameCount - 9) {
-    SheetState.firstFrame = SheetState.frameCount == 0 ? 0 : SheetState.frameCount - 9;
+  if (SheetState.firstFrame > SheetState.frameCount - sheet::kLastCell) {
+    SheetState.firstFrame =
+        SheetState.frameCount == 0 ? 0 : SheetState.frameCount - sheet::kLastCell;
   }
   if (SheetState.firstFrame < 0) SheetState.firstFrame = 0;
   return {cell, SheetState.firstFrame != old};
 }
 
 bool PageBack() {
-  if (SheetState.frameCount <= 9) return false;
-  SheetState.firstFrame = std::max(0, SheetState.firstFrame - 10);
+  if (SheetState.frameCount < sheet::kCells) return false;
+  SheetState.firstFrame = std::max(0, SheetState.firstFrame - sheet::kCells);
   return true;
 }
 
 bool PageForward() {
-  if (SheetState.frameCount <= 9) return false;
-  SheetState.firstFrame = std::min(LastFirstFrame(), SheetState.firstFrame + 10);
+  if (SheetState.frameCount < sheet::kCells) return false;
+  SheetState.firstFrame = std::min(LastFirstFrame(), SheetState.firstFrame + sheet::kCells);
   return true;
 }
 
@@ -46,15 +48,17 @@ void GotoStart() {
 }
 
 bool GotoEnd() {
-  if (SheetState.frameCount <= 9) return false;
-  SheetState.firstFrame = SheetState.frameCount - 9;
+  if (SheetState.frameCount < sheet::kCells) return false;
+  SheetState.firstFrame = SheetState.frameCount - sheet::kLastCell;
   return true;
 }
 
 void CentreOnFrame(int frame) {
   int c = frame;
-  if (c > SheetState.frameCount - 4) c = SheetState.frameCount - 4;
-  if (c < 5) c = 5;
-  SheetState.firstFrame = c - 5;
-  SheetState.cursorCell = 5;
+  const int centre = sheet::kCentreCell;
+  if (c > SheetState.frameCount - (sheet::kLastCell - centre))
+    c = SheetState.frameCount - (sheet::kLastCell - centre);
+  if (c < centre) c = centre;
+  SheetState.firstFrame = c - centre;
+  SheetState.cursorCell = centre;
 }
