@@ -36,6 +36,8 @@ class WavCmdWindow : public vCmdWindow {
   int OpenProject();
   int SaveProjectAs();
   int SaveProject();
+  // Shows which character of the wave path a project file cannot hold: true when there is one.
+  bool RefuseUnstorableWaveName();
   int ConfirmClose();
 
   // Playback.
@@ -66,6 +68,8 @@ class WavCmdWindow : public vCmdWindow {
   int projectLoaded = 0;
 
   std::string settingsPath = "Pelko.ini";
+  // Something that is not a readable settings file sits at settingsPath: it is never replaced.
+  bool settingsPathTaken = false;
   // View choices, in their own file beside Pelko.ini: read at start-up, written at close.
   ViewSettings viewSettings;
   std::string viewSettingsPath = kViewSettingsFile;

@@ -1,8 +1,9 @@
 #include "frameMath.h"
 
 #include <cmath>
-#include <cstdio>
 #include <limits>
+
+#include "numberText.h"
 
 bool UsableFrameRate(float fps) {
   return std::isfinite(fps) && fps > 0.0f && static_cast<double>(fps) * 54.0 >= 1.0 &&
@@ -40,9 +41,7 @@ float FrameTime(std::int32_t frame, float fps) {
 }
 
 std::string FrameTimeLabel(std::int32_t frame, float fps) {
-  char text[64];
-  std::snprintf(text, sizeof text, "%f", static_cast<double>(FrameTime(frame, fps)));
-  return std::string(text).substr(0, 6);
+  return FixedText(static_cast<double>(FrameTime(frame, fps)), 6).substr(0, 6);
 }
 
 std::int32_t PlayFrameAt(double seconds, float fps, std::int32_t startFrame) {
