@@ -14,6 +14,9 @@
 #include "vCommandPane.h"
 #include "vMenuPane.h"
 
+// The notice for a project reader's result (a ProjectReadResult; 1 shows the path itself).
+std::string ProjectReadMessage(int code, const std::string& path);
+
 // The main window: menus, command bar, sheet view and status line; commands, keys and the
 // project lifecycle.
 class WavCmdWindow : public vCmdWindow {

@@ -21,7 +21,9 @@ constexpr int kTxtPattern = 1;
 constexpr const char* kNewProjectMarker = "New_Project";
 constexpr char kSeparator = std::filesystem::path::preferred_separator;
 
-std::string ReaderMessage(int code, const std::string& path) {
+}  // namespace
+
+std::string ProjectReadMessage(int code, const std::string& path) {
   switch (code) {
     case ProjectCannotOpen:
       return path;
@@ -43,6 +45,8 @@ std::string ReaderMessage(int code, const std::string& path) {
       return "Special error!!!";
   }
 }
+
+namespace {
 
 // The new notice names the character so the user knows what to rename.
 std::string UnstorableWaveNameNotice(char c) {
@@ -210,7 +214,7 @@ int WavCmdWindow::OpenProject() {
   const int code = sheetView->ReadProjectFile(path);
   if (code != 0) {
     // The open project stays as it was, its path included.
-    ShowNotice(ReaderMessage(code, path));
+    ShowNotice(ProjectReadMessage(code, path));
     return code;
   }
   AdoptProjectFile(path);

@@ -12,6 +12,7 @@
 #include "PhonemeFile.h"
 #include "ProjectFile.h"
 #include "SheetState.h"
+#include "frameMath.h"
 #include "numberText.h"
 
 namespace {
@@ -37,9 +38,10 @@ const std::vector<PhonemeShape>& Table() {
   return table;
 }
 
-// The clip's frame count comes from its name, so inputs can choose it.
+// The clip's frame count comes from its name, so inputs can choose it. Like the program's
+// loader it refuses a rate that cannot scale a sheet (which "%f" could also write as 0).
 int LoadWave(const std::string& name, float fps, int& frames) {
-  if (name.empty() || !(fps > 0)) return 1;
+  if (name.empty() || !UsableFrameRate(fps)) return 1;
   int claimed = 0;
   frames = ReadIntText(name, claimed) != 0 && claimed >= 0 ? claimed : 50;
   return 0;

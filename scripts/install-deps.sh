@@ -4,7 +4,7 @@ set -euo pipefail
 
 packages=(cmake make g++ qt6-base-dev libsdl2-dev libgtest-dev libgmock-dev libbenchmark-dev
           xvfb xauth xdotool openbox wmctrl x11-utils fonts-dejavu-core povray
-          clang libclang-rt-14-dev)
+          clang libclang-rt-14-dev locales)
 
 missing=()
 for p in "${packages[@]}"; do
