@@ -46,7 +46,7 @@ bool LineReader::Fill() {
   return true;
 }
 
-bool LineReader::Next(std::string_view& line) {
+bool LineReader::NextAfterFill(std::string_view& line) {
   if (tooLong) return false;
   std::size_t searched = 0;
   for (;;) {
@@ -70,6 +70,9 @@ bool LineReader::Next(std::string_view& line) {
       return true;
     }
   }
+  // Nothing more is read once a line was too long.
   tooLong = true;
+  atEnd = true;
+  text = {};
   return false;
 }

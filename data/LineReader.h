@@ -22,11 +22,20 @@ class LineReader {
 
   // The next line without its LF and a CR before it, valid until the next call. False at the
   // end of the text, and for a line longer than kMaxLineLength (then `TooLong()`).
-  bool Next(std::string_view& line);
+  bool Next(std::string_view& line) {
+    // The common case in line: a whole line already in the buffer.
+    const std::size_t end = text.find('\n');
+    if (end == std::string_view::npos || end > kMaxLineLength) return NextAfterFill(line);
+    line = text.substr(0, end);
+    text.remove_prefix(end + 1);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    return true;
+  }
   bool TooLong() const { return tooLong; }
 
  private:
   bool Fill();
+  bool NextAfterFill(std::string_view& line);
 
   int fd = -1;
   std::vector<char> buffer;

@@ -45,12 +45,12 @@ long long Saturate(long long value) {
 
 }  // namespace
 
-std::size_t ReadIntText(std::string_view text, int& value) {
+std::size_t ReadIntTextInGeneral(std::string_view text, int& value) {
   std::size_t at = SkipSpace(text);
   bool negative = false;
   if (at < text.size() && (text[at] == '+' || text[at] == '-')) negative = text[at++] == '-';
   if (at >= text.size() || !IsDigit(text[at])) return 0;
-  int base = 10;
+  unsigned base = 10;
   if (text[at] == '0') {
     ++at;
     base = 8;
@@ -60,20 +60,27 @@ std::size_t ReadIntText(std::string_view text, int& value) {
       base = 16;
     }
   }
-  std::uint64_t magnitude = 0;
-  const char* first = text.data() + at;
-  const char* last = text.data() + text.size();
-  const auto [end, error] = std::from_chars(first, last, magnitude, base);
-  if (error == std::errc::result_out_of_range) return 0;
-  if (error != std::errc{}) magnitude = 0;
   const std::uint64_t limit = negative
                                   ? std::uint64_t{1} << 31
                                   : static_cast<std::uint64_t>(std::numeric_limits<int>::max());
-  if (magnitude > limit) return 0;
-  const std::int64_t signedValue =
-      negative ? -static_cast<std::int64_t>(magnitude) : static_cast<std::int64_t>(magnitude);
-  value = static_cast<int>(signedValue);
-  return static_cast<std::size_t>((error == std::errc{} ? end : first) - text.data());
+  std::uint64_t magnitude = 0;
+  for (; at < text.size(); ++at) {
+    const char c = text[at];
+    unsigned digit = 0;
+    if (c >= '0' && c <= '9') {
+      digit = static_cast<unsigned>(c - '0');
+    } else if (base == 16 && Lower(c) >= 'a' && Lower(c) <= 'f') {
+      digit = static_cast<unsigned>(Lower(c) - 'a' + 10);
+    } else {
+      break;
+    }
+    if (digit >= base) break;
+    magnitude = magnitude * base + digit;
+    if (magnitude > limit) return 0;
+  }
+  value = negative ? static_cast<int>(-static_cast<std::int64_t>(magnitude))
+                   : static_cast<int>(magnitude);
+  return at;
 }
 
 std::size_t ReadFloatText(std::string_view text, float& value) {
