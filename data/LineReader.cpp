@@ -27,10 +27,10 @@ bool LineReader::Fill() {
   const std::size_t kept = text.size();
   if (buffer.size() < kept + kChunk) {
     std::vector<char> larger(kept + kChunk);
-    std::memcpy(larger.data(), text.data(), kept);
+    if (kept > 0) std::memcpy(larger.data(), text.data(), kept);
     buffer.swap(larger);
   } else {
-    std::memmove(buffer.data(), text.data(), kept);
+    if (kept > 0) std::memmove(buffer.data(), text.data(), kept);
   }
   ssize_t got = 0;
   do {

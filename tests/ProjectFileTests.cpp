@@ -233,10 +233,9 @@ TEST_F(ProjectFileTest, LinesAreBoundedAndLineOneHoldsNoNul) {
       {"fps line", "\"talk.wav\",\r\n25" + endless + "\r\n", ProjectHeaderMismatch},
       {"key count line", kHeader + "1" + endless + "\r\n", ProjectHeaderMismatch},
       {"key line", kHeader + "1,\"KeyFrames\",\r\n1,0," + endless + "\r\n", ProjectHeaderMismatch},
-      {"NUL in line 1", std::string("\"talk.wav\0.mp3\",\r\n25,\"Fps\",\r\n", 29),
+      {"NUL in line 1", std::string("\"talk.wav") + '\0' + ".mp3\",\r\n25,\"Fps\",\r\n",
        ProjectHeaderMismatch},
-      {"NUL after the number", kHeader + std::string("1,\"KeyFrames\",\r\n1,0,\0\r\n", 25),
-       ProjectRead},
+      {"NUL after the number", kHeader + "1,\"KeyFrames\",\r\n1,0," + '\0' + "\r\n", ProjectRead},
   };
   for (const Case& c : cases) {
     ProjectFileData one;
