@@ -133,7 +133,7 @@ void WavCmdWindow::OpenCommand(ItemVal) {
   const int code = OpenProject();
   SheetState.firstFrame = 0;
   // Only a project that has read whole replaced the track.
-  if (code == 0) sheetView->ReloadWindow();
+  if (code == ProjectRead) sheetView->ReloadWindow();
   sheetView->RefreshSheet();
 }
 
@@ -212,7 +212,7 @@ int WavCmdWindow::OpenProject() {
     return -1;
   }
   const int code = sheetView->ReadProjectFile(path);
-  if (code != 0) {
+  if (code != ProjectRead) {
     // The open project stays as it was, its path included.
     ShowNotice(ProjectReadMessage(code, path));
     return code;

@@ -21,5 +21,5 @@ int OpenRegularFile(const std::string& path) {
 
 bool PathExists(const std::string& path) {
   struct stat info {};
-  return lstat(path.c_str(), &info) == 0;
+  return stat(path.c_str(), &info) == 0;
 }
