@@ -7,7 +7,8 @@
 
 namespace {
 
-constexpr std::size_t kChunk = 256 * 1024;
+// Small enough to stay in the cache; a longer line grows the buffer past it.
+constexpr std::size_t kChunk = 64 * 1024;
 
 }  // namespace
 
@@ -25,24 +26,26 @@ bool LineReader::Fill() {
   if (atEnd) return false;
   // Keep the unread part at the front, then read behind it.
   const std::size_t kept = text.size();
-  if (buffer.size() < kept + kChunk) {
-    std::vector<char> larger(kept + kChunk);
-    if (kept > 0) std::memcpy(larger.data(), text.data(), kept);
-    buffer.swap(larger);
-  } else {
-    if (kept > 0) std::memmove(buffer.data(), text.data(), kept);
+  if (bufferSize < kept + kChunk) {
+    // Left uninitialised: every byte used is read into it first.
+    std::unique_ptr<char[]> larger = std::make_unique_for_overwrite<char[]>(kept + kChunk);
+    if (kept > 0) std::memcpy(larger.get(), text.data(), kept);
+    buffer = std::move(larger);
+    bufferSize = kept + kChunk;
+  } else if (kept > 0) {
+    std::memmove(buffer.get(), text.data(), kept);
   }
   ssize_t got = 0;
   do {
-    got = read(fd, buffer.data() + kept, kChunk);
+    got = read(fd, buffer.get() + kept, kChunk);
   } while (got < 0 && errno == EINTR);
   if (got <= 0) {
     // A read error ends the text like the end of the file: the caller sees a missing line.
     atEnd = true;
-    text = std::string_view(buffer.data(), kept);
+    text = std::string_view(buffer.get(), kept);
     return false;
   }
-  text = std::string_view(buffer.data(), kept + static_cast<std::size_t>(got));
+  text = std::string_view(buffer.get(), kept + static_cast<std::size_t>(got));
   return true;
 }
 

@@ -1,9 +1,9 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <string_view>
-#include <vector>
 
 // Far above any real path or record, so a file that never ends a line (a link to /dev/zero, a
 // corrupt file) fails its read instead of filling memory.
@@ -38,7 +38,8 @@ class LineReader {
   bool NextAfterFill(std::string_view& line);
 
   int fd = -1;
-  std::vector<char> buffer;
+  std::unique_ptr<char[]> buffer;
+  std::size_t bufferSize = 0;
   std::string_view text;  // the unread part
   bool atEnd = false;
   bool tooLong = false;
