@@ -14,6 +14,9 @@
 #include "vCommandPane.h"
 #include "vMenuPane.h"
 
+// The notice for a project reader's result (a ProjectReadResult; 1 shows the path itself).
+std::string ProjectReadMessage(int code, const std::string& path);
+
 // The main window: menus, command bar, sheet view and status line; commands, keys and the
 // project lifecycle.
 class WavCmdWindow : public vCmdWindow {
@@ -36,6 +39,8 @@ class WavCmdWindow : public vCmdWindow {
   int OpenProject();
   int SaveProjectAs();
   int SaveProject();
+  // Shows which character of the wave path a project file cannot hold: true when there is one.
+  bool RefuseUnstorableWaveName();
   int ConfirmClose();
 
   // Playback.
@@ -66,6 +71,8 @@ class WavCmdWindow : public vCmdWindow {
   int projectLoaded = 0;
 
   std::string settingsPath = "Pelko.ini";
+  // Something that is not a readable settings file sits at settingsPath: it is never replaced.
+  bool settingsPathTaken = false;
   // View choices, in their own file beside Pelko.ini: read at start-up, written at close.
   ViewSettings viewSettings;
   std::string viewSettingsPath = kViewSettingsFile;

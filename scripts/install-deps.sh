@@ -12,7 +12,7 @@ test_packages=("${run_packages[@]}"
                libgtest-dev libgmock-dev libbenchmark-dev
                xvfb xauth xdotool openbox wmctrl x11-utils fonts-dejavu-core povray
                clang libclang-rt-14-dev
-               dpkg-dev file desktop-file-utils appstream)
+               dpkg-dev file desktop-file-utils appstream locales)
 
 set_name="${1:-test}"
 case "$set_name" in
