@@ -1,0 +1,71 @@
+#include "evalSets.h"
+
+namespace {
+
+const char* const kTuneSentences[] = {
+    "Hello world, my mother brought 42 apples to Bob.",
+    "The quick brown fox jumps over the lazy dog.",
+    "Please move the big blue box before Friday morning.",
+    "We were very happy when the music finally stopped.",
+    "Maybe the plumber will fix the pipe in May.",
+    "Five friends visited Vienna in 1998, and loved it.",
+};
+
+const char* const kTestSentences[] = {
+    "Peter painted a picture of a purple mountain.",
+    "Bring me my map, the one with the big blue border.",
+    "Every morning I buy bread and milk from the market.",
+    "Could you believe that seventeen people waited in the rain?",
+    "Mom, Bob ate 3 plums and a bowl of soup.",
+    "I have never seen a movie that moved me so much.",
+    "Fifty five fine feathers flew past the window.",
+    "She sells sea shells by the sea shore, apparently.",
+    "Whatever happens, we will meet at the bridge at seven.",
+    "Basketball players bounce the ball before they shoot.",
+    "My brother works in a very busy hospital in Boston.",
+    "Thank you for the lovely flowers; they made my day.",
+};
+
+struct Voice {
+  const char* name;
+  int rate;
+  int pitch;
+  const char* condition;
+};
+
+const Voice kTuneVoices[] = {
+    {"en-us", 160, 50, "clean"},
+    {"en-gb", 175, 40, "noise"},
+    {"en-us+f3", 150, 60, "reverb"},
+    {"en-gb+m3", 200, 50, "noise+reverb"},
+};
+
+const Voice kTestVoices[] = {
+    {"en-us+m2", 170, 45, "clean"},        {"en-gb-x-rp", 165, 55, "clean"},
+    {"en-us+f2", 190, 70, "noise"},        {"en-gb-scotland", 160, 35, "noise"},
+    {"en-us-nyc", 155, 50, "reverb"},      {"en-029+f4", 175, 65, "reverb"},
+    {"en-us+m5", 230, 40, "noise+reverb"}, {"en-gb+f5", 130, 60, "noise+reverb"},
+};
+
+}  // namespace
+
+std::vector<EvalClip> EvalSet(const std::string& name) {
+  std::vector<EvalClip> clips;
+  if (name == "ci") {
+    clips.push_back({"en-us", 160, 50, "clean", kTestSentences[4]});
+    clips.push_back({"en-gb+f3", 180, 60, "noise+reverb", kTestSentences[1]});
+    clips.push_back({"en-us+m3", 220, 40, "noise", kTestSentences[6]});
+  } else if (name == "tune") {
+    for (const Voice& v : kTuneVoices) {
+      for (const char* s : kTuneSentences)
+        clips.push_back({v.name, v.rate, v.pitch, v.condition, s});
+    }
+  } else if (name == "test") {
+    for (const Voice& v : kTestVoices) {
+      for (const char* s : kTestSentences) {
+        clips.push_back({v.name, v.rate, v.pitch, v.condition, s});
+      }
+    }
+  }
+  return clips;
+}
