@@ -34,8 +34,8 @@ namespace {
 
 // Utterances stay under 30 s so the search's memory and time stay linear in the recording.
 constexpr double kMaxUtteranceSeconds = 25.0;
-// The aligner's frames are 10 ms; its boundaries come late by about this much on espeak-ng
-// and recorded speech alike (measured by the evaluation harness).
+// The aligner's frames are 10 ms; a shift of its boundaries measured on espeak-ng
+// speech: -10 ms and +10 ms both score worse than none on the tuning set.
 constexpr double kAlignerFrameSeconds = 0.01;
 constexpr double kAlignerOffsetSeconds = 0.0;
 
@@ -156,28 +156,30 @@ bool Work::WordsOfEnglish(const std::string& text, AutoKeyResult& result) {
     GrammarWord word;
     word.pauseBefore = w.pauseBefore;
     const auto known = found.find(w.word);
-    if (known != found.end()) {
-      word.alternatives = known->second;
-    } else {
-      // Words the dictionary lacks are spoken by espeak-ng and mapped to the model's phones.
-      std::vector<IpaClause> clauses;
-      const std::string voice = options.language.empty() ? "en-us" : options.language;
-      bool ok = PhonemizeIpa(voice, w.word, clauses) || PhonemizeIpa("en-us", w.word, clauses);
-      Pronunciation p;
-      for (const IpaClause& clause : clauses) {
-        for (const IpaWord& ipaWord : clause) {
-          for (const std::string& ipa : ipaWord) {
-            IpaPhone phone;
-            if (!LookUpIpa(ipa, phone)) ok = false;
-            p.insert(p.end(), phone.modelPhones.begin(), phone.modelPhones.end());
-          }
+    if (known != found.end()) word.alternatives = known->second;
+    // espeak-ng's reading in the chosen accent is one more alternative ("Bob" [bɒb] in British
+    // English), and the only one for words the dictionary lacks.
+    std::vector<IpaClause> clauses;
+    const std::string voice = options.language.empty() ? "en-us" : options.language;
+    bool ok = PhonemizeIpa(voice, w.word, clauses) || PhonemizeIpa("en-us", w.word, clauses);
+    Pronunciation p;
+    for (const IpaClause& clause : clauses) {
+      for (const IpaWord& ipaWord : clause) {
+        for (const std::string& ipa : ipaWord) {
+          IpaPhone phone;
+          if (!LookUpIpa(ipa, phone)) ok = false;
+          p.insert(p.end(), phone.modelPhones.begin(), phone.modelPhones.end());
         }
       }
-      if (!ok || p.empty()) {
-        result.unknownWords.push_back(w.word);
-        continue;
-      }
+    }
+    ok = ok && !p.empty();
+    if (ok && std::find(word.alternatives.begin(), word.alternatives.end(), p) ==
+                  word.alternatives.end()) {
       word.alternatives.push_back(p);
+    }
+    if (word.alternatives.empty()) {
+      result.unknownWords.push_back(w.word);
+      continue;
     }
     words.push_back(std::move(word));
   }
@@ -241,6 +243,11 @@ AutoKeyResult Work::Run(const ClipAudio& audio, const std::string& text,
   if (!ReadPhonemap(phonemapPath, phonemap)) {
     result.code = AutoKeyCode::ModelMissing;
     result.detail = phonemapPath;
+    return result;
+  }
+  if (!EspeakKnowsLanguage(options.language)) {
+    result.code = AutoKeyCode::UnknownLanguage;
+    result.detail = "unknown language: " + options.language;
     return result;
   }
   const bool english = IsEnglish(options.language);
@@ -414,6 +421,10 @@ AutoKeyResult AutoKey(const ClipAudio& audio, const std::string& text,
 
 std::vector<std::pair<std::string, std::string>> Languages() {
   return EspeakLanguages();
+}
+
+bool KnownLanguage(const std::string& language) {
+  return EspeakKnowsLanguage(language);
 }
 
 std::string AutoKeyCodeText(AutoKeyCode code) {

@@ -71,6 +71,9 @@ AutoKeyResult AutoKey(const ClipAudio& audio, const std::string& text,
 // espeak-ng's languages: (voice name, display name), sorted by display name.
 std::vector<std::pair<std::string, std::string>> Languages();
 
+// True when `language` is one of Languages() or another name espeak-ng knows for one ("fr").
+bool KnownLanguage(const std::string& language);
+
 // The notice line of a result code.
 std::string AutoKeyCodeText(AutoKeyCode code);
 

@@ -33,14 +33,28 @@ bool UsableVoice(const espeak_VOICE* voice) {
   return std::strncmp(id, "mb/", 3) != 0 && std::strncmp(id, "!v", 2) != 0;
 }
 
-bool SelectVoice(const std::string& language) {
+// The voice whose list names `language` at the best (lowest) priority: "fr" finds fr-fr.
+const espeak_VOICE* FindVoice(const std::string& language) {
   const espeak_VOICE** voices = espeak_ListVoices(nullptr);
+  const espeak_VOICE* best = nullptr;
+  int bestPriority = 1000;
   for (int i = 0; voices != nullptr && voices[i] != nullptr; ++i) {
-    if (UsableVoice(voices[i]) && FirstLanguage(voices[i]) == language) {
-      return espeak_SetVoiceByName(voices[i]->name) == EE_OK;
+    if (!UsableVoice(voices[i]) || voices[i]->languages == nullptr) continue;
+    for (const char* p = voices[i]->languages; *p != 0; p += std::strlen(p + 1) + 2) {
+      // The voice's own first language always wins over another's alias.
+      const int priority = p == voices[i]->languages ? 0 : static_cast<unsigned char>(*p);
+      if (language == p + 1 && priority < bestPriority) {
+        best = voices[i];
+        bestPriority = priority;
+      }
     }
   }
-  return false;
+  return best;
+}
+
+bool SelectVoice(const std::string& language) {
+  const espeak_VOICE* voice = FindVoice(language);
+  return voice != nullptr && espeak_SetVoiceByName(voice->name) == EE_OK;
 }
 
 }  // namespace
@@ -96,6 +110,11 @@ bool PhonemizeIpa(const std::string& voice, const std::string& text,
     if (!clause.empty()) clauses.push_back(std::move(clause));
   }
   return true;
+}
+
+bool EspeakKnowsLanguage(const std::string& language) {
+  const std::lock_guard<std::mutex> hold(EngineLock());
+  return StartEngine() && FindVoice(language) != nullptr;
 }
 
 std::vector<std::pair<std::string, std::string>> EspeakLanguages() {

@@ -15,6 +15,9 @@ using IpaClause = std::vector<IpaWord>;
 bool PhonemizeIpa(const std::string& voice, const std::string& text,
                   std::vector<IpaClause>& clauses);
 
+// True when some voice speaks `language` ("fr" finds the voice of fr-fr).
+bool EspeakKnowsLanguage(const std::string& language);
+
 // espeak-ng's languages: (language code, display name), sorted by display name.
 std::vector<std::pair<std::string, std::string>> EspeakLanguages();
 

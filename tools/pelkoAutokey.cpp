@@ -110,19 +110,14 @@ double ProcessCpuSeconds() {
   return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
-bool KnownLanguage(const std::string& language) {
-  const auto languages = lipsync::Languages();
-  return std::any_of(languages.begin(), languages.end(),
-                     [&](const auto& entry) { return entry.first == language; });
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
   Arguments a;
   const std::string complaint = Parse(argc, argv, a);
   if (!complaint.empty()) return Fail(kExitUsage, complaint);
-  if (!KnownLanguage(a.language)) return Fail(kExitUsage, "unknown language: " + a.language);
+  if (!lipsync::KnownLanguage(a.language))
+    return Fail(kExitUsage, "unknown language: " + a.language);
 
   std::vector<PhonemeShape> table;
   const std::string phonemeFile = (std::filesystem::path(a.phonemeDir) / "Phonem.txt").string();

@@ -287,6 +287,8 @@ int ScoreSet(const std::string& dir, const std::string& phonemes, int argc, char
     options.fps = kFps;
     options.firstFrame = 0;
     options.endFrame = static_cast<int>(std::trunc(seconds * kFps));
+    // The animator chooses the accent of the recording.
+    options.language = voice.substr(0, voice.find('+'));
     NoProgress progress;
     if (!warmed) {
       // The one-time start is not the per-second figure.
