@@ -63,11 +63,14 @@ std::string JoinPhones(const Pronunciation& p) {
   return out;
 }
 
-std::string GrammarOf(const std::vector<GrammarWord>& words, std::size_t first, std::size_t end) {
+// The phone grammar of words [first, end): optional silence at the ends and where the text
+// has punctuation, or with `everyWord` between all words.
+std::string GrammarOf(const std::vector<GrammarWord>& words, std::size_t first, std::size_t end,
+                      bool everyWord) {
   std::string body = "[ SIL ]";
   for (std::size_t w = first; w < end; ++w) {
     const GrammarWord& word = words[w];
-    if (word.pauseBefore && w > first) body += " [ SIL ]";
+    if ((word.pauseBefore || everyWord) && w > first) body += " [ SIL ]";
     if (word.alternatives.size() == 1) {
       body += " " + JoinPhones(word.alternatives[0]);
     } else {
@@ -334,13 +337,17 @@ AutoKeyResult Work::Run(const ClipAudio& audio, const std::string& text,
     std::vector<AlignedPhone> phones;
     const double done = static_cast<double>(range.start) / samples.size();
     const double share = static_cast<double>(range.end - range.start) / samples.size();
-    const AlignResult aligned = engine->aligner.Align(
-        piece, GrammarOf(words, cuts[u], lastWord),
-        [&](double f) {
-          Report(0.02 + 0.98 * (done + share * f));
-          return !Cancelled();
-        },
-        phones);
+    const auto step = [&](double f) {
+      Report(0.02 + 0.98 * (done + share * f));
+      return !Cancelled();
+    };
+    AlignResult aligned =
+        engine->aligner.Align(piece, GrammarOf(words, cuts[u], lastWord, false), step, phones);
+    if (aligned == AlignResult::NoAlignment) {
+      // A pause the text does not show can leave no path at all: allow one between any words.
+      aligned =
+          engine->aligner.Align(piece, GrammarOf(words, cuts[u], lastWord, true), step, phones);
+    }
     if (aligned == AlignResult::Cancelled) {
       result.code = AutoKeyCode::Cancelled;
       return result;

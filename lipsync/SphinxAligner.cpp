@@ -110,7 +110,7 @@ AlignResult SphinxAligner::Align(const std::vector<short>& samples, const std::s
   AlignResult result = Decode(samples, jsgf, step, out);
   if (result != AlignResult::NoAlignment) return result;
   // One retry with a wider beam before giving up.
-  if (!Start(1e-120)) return AlignResult::ModelMissing;
+  if (!Start(1e-200)) return AlignResult::ModelMissing;
   result = Decode(
       samples, jsgf, [&](double f) { return step(f); }, out);
   Start(1e-80);

@@ -118,7 +118,9 @@ constexpr Entry kTable[] = {
     {"ɸ", "F", "FV"},
     // Approximants, trills, taps, laterals.
     {"j", "Y", "etc"},
+    {"ʝ", "Y", "etc"},
     {"w", "W", "WQ"},
+    {"ʍ", "W", "WQ"},
     {"ɥ", "W", "WQ"},
     {"ʋ", "V", "FV"},
     {"ɹ", "R", "etc"},
@@ -139,7 +141,7 @@ constexpr Entry kTable[] = {
 // voiceless, retracted, raised marks; the quote espeak-ng writes in some Russian vowels.
 constexpr const char* kMarks[] = {"ː",      "ˑ", "\u0303", "ʲ",      "\u0329", "\u032F",
                                   "ʰ",      "ʷ", "˞",      "\u032A", "\u0325", "\u031E",
-                                  "\u031D", "ˤ", "\"",     "\u0361"};
+                                  "\u031D", "ˤ", "\"",     "\u0361", ":",      "-"};
 
 const Entry* FindWhole(const std::string& ipa) {
   for (const Entry& e : kTable) {
@@ -188,7 +190,9 @@ bool LookUpIpa(const std::string& ipa, IpaPhone& out) {
     return true;
   }
   const std::string bare = StripIpaMarks(ipa);
-  if (bare.empty()) return false;
+  // A mark on its own (Russian palatalisation written after its consonant) is part of the
+  // phone before it: no phone of its own.
+  if (bare.empty()) return !ipa.empty();
   // Longest known prefix first, so "tʃa" reads as tʃ a and not t ʃ a.
   std::size_t at = 0;
   while (at < bare.size()) {

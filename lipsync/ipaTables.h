@@ -13,7 +13,8 @@ struct IpaPhone {
 
 // An IPA phone of espeak-ng: found whole, after dropping length, nasal, palatal and syllabic
 // marks, or split into the longest known phones ("ja" -> j a). False when some part of it is
-// in neither table.
+// in neither table. A lone mark ("ʲ") is found and has no phones: it belongs to the phone
+// before it.
 bool LookUpIpa(const std::string& ipa, IpaPhone& out);
 
 // The diacritics LookUpIpa drops, removed from a phone.

@@ -227,6 +227,10 @@ std::vector<lipsync::TimedShape> TruthOf(const std::string& path,
       missing += " " + events[i].ipa;
       continue;
     }
+    if (phone.shapes.empty()) {
+      if (!out.empty()) out.back().end = t1;
+      continue;
+    }
     const double step = (t1 - t0) / static_cast<double>(phone.shapes.size());
     for (const std::string& shape : phone.shapes) {
       const int s = index(shape);
@@ -266,6 +270,7 @@ int ScoreSet(const std::string& dir, const std::string& phonemes, int argc, char
   std::ifstream index(dir + "/index.txt");
   std::string line;
   bool warmed = false;
+  int unmapped = 0;
   while (std::getline(index, line)) {
     std::istringstream fields(line);
     std::string clip, voice, condition;
@@ -303,8 +308,9 @@ int ScoreSet(const std::string& dir, const std::string& phonemes, int argc, char
     std::string missing;
     const auto truthShapes = TruthOf(base + ".truth", names, rest, missing);
     if (!missing.empty()) {
+      // A phone the tables lack would silently read as rest: an error, not a score.
       std::fprintf(stderr, "%s: phones in no table:%s\n", clip.c_str(), missing.c_str());
-      return 1;
+      ++unmapped;
     }
     std::vector<double> bounds;
     for (int k = 0; k <= options.endFrame; ++k) bounds.push_back(k / static_cast<double>(kFps));
@@ -391,7 +397,7 @@ int ScoreSet(const std::string& dir, const std::string& phonemes, int argc, char
       status = 1;
     }
   }
-  if (all.failed > 0) status = 1;
+  if (all.failed > 0 || unmapped > 0) status = 1;
   return status;
 }
 

@@ -47,6 +47,42 @@ const Voice kTestVoices[] = {
     {"en-us+m5", 230, 40, "noise+reverb"}, {"en-gb+f5", 130, 60, "noise+reverb"},
 };
 
+struct LanguageSentences {
+  const char* language;
+  const char* sentences[4];
+};
+
+// Sentences of our own in the six languages, none of them used to choose a setting.
+const LanguageSentences kLanguages[] = {
+    {"de",
+     {"Meine Mutter backt am Montag einen Apfelkuchen.",
+      "Wir fahren morgen früh mit dem Bus nach Bremen.",
+      "Bitte bring mir das blaue Buch vom Tisch.",
+      "Im Sommer schwimmen die Kinder gern im warmen Meer."}},
+    {"fr-fr",
+     {"Mon frère a mangé une pomme verte ce matin.", "Nous partirons demain pour visiter le musée.",
+      "Le petit bateau blanc flotte sur la rivière.", "Bonjour, voulez-vous un bon verre de vin?"}},
+    {"es",
+     {"Mi madre compra pan y manzanas en el mercado.", "Mañana vamos a bailar en la playa bonita.",
+      "El perro de mi vecino bebe mucha agua.", "Por favor, abre la ventana de la cocina."}},
+    {"it",
+     {"Mia mamma prepara la pizza ogni venerdì.", "Il bambino beve un bicchiere di latte freddo.",
+      "Abbiamo visto una bella montagna vicino al mare.",
+      "Per favore, passami il libro sul tavolo."}},
+    {"pt-br",
+     {"Minha mãe comprou bananas na feira de manhã.", "Vamos viajar para o Brasil no mês de maio.",
+      "O menino bebe um copo de leite frio.", "Por favor, abra a porta da cozinha."}},
+    {"ru",
+     {"Моя мама покупает молоко и хлеб.", "Мы поедем в Москву в понедельник.",
+      "Большой белый пароход плывёт по морю.", "Пожалуйста, открой окно в комнате."}},
+};
+
+const Voice kLanguageVoices[] = {
+    {"", 160, 50, "clean"},
+    {"+f3", 175, 60, "noise+reverb"},
+    {"+m3", 145, 40, "reverb"},
+};
+
 }  // namespace
 
 std::vector<EvalClip> EvalSet(const std::string& name) {
@@ -66,6 +102,27 @@ std::vector<EvalClip> EvalSet(const std::string& name) {
         clips.push_back({v.name, v.rate, v.pitch, v.condition, s});
       }
     }
+  }
+  if (name == "long") {
+    // About 40 s each: the recording is split at its pauses into utterances.
+    std::string text;
+    for (const char* sentence : kTestSentences)
+      text += std::string(text.empty() ? "" : " ") + sentence;
+    clips.push_back({"en-us+m2", 160, 50, "clean", text});
+    clips.push_back({"en-gb+f5", 150, 60, "noise", text});
+  }
+  if (name == "languages") {
+    for (const LanguageSentences& l : kLanguages) {
+      for (const Voice& v : kLanguageVoices) {
+        for (const char* sentence : l.sentences) {
+          clips.push_back(
+              {std::string(l.language) + v.name, v.rate, v.pitch, v.condition, sentence});
+        }
+      }
+    }
+  } else if (name == "languages-ci") {
+    clips.push_back({"de", 160, 50, "clean", kLanguages[0].sentences[0]});
+    clips.push_back({"fr-fr+f3", 170, 60, "noise+reverb", kLanguages[1].sentences[2]});
   }
   return clips;
 }

@@ -12,6 +12,7 @@ struct EvalClip {
   std::string text;
 };
 
-// "ci" (a few seconds), "tune" (the sentences and voices the settings were chosen on) and
-// "test" (held out: other sentences, other voices).
+// "ci" (a few seconds), "tune" (the sentences and voices the settings were chosen on),
+// "test" (held out: other sentences, other voices), "languages" (German, French, Spanish,
+// Italian, Brazilian Portuguese, Russian), "languages-ci" and "long" (40 s recordings).
 std::vector<EvalClip> EvalSet(const std::string& name);
