@@ -4,7 +4,9 @@ set -euo pipefail
 
 packages=(cmake make g++ qt6-base-dev libsdl2-dev libgtest-dev libgmock-dev libbenchmark-dev
           xvfb xauth xdotool openbox wmctrl x11-utils fonts-dejavu-core povray
-          clang libclang-rt-14-dev)
+          clang libclang-rt-14-dev
+          libpocketsphinx-dev libsphinxbase-dev pocketsphinx-en-us pocketsphinx
+          libsamplerate0-dev libespeak-ng-dev espeak-ng pkg-config)
 
 missing=()
 for p in "${packages[@]}"; do

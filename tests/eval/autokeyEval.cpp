@@ -5,6 +5,11 @@
 //   autokey_eval score DIR PHONEMES [--floor-within P --floor-exact P --floor-closures P
 //                                    --floor-keys P]
 //   autokey_eval run DIR SET PHONEMES [floors]   both, the speech made in a child process
+//   autokey_eval xsheet OUT WAV TEXT PHONEMES FPS [--range A:B --lead N --on E --lang L]
+//                                    the editor's reader finds in OUT the keys AutoKey gives
+#include "ProjectFile.h"
+#include "SheetState.h"
+#include "frameMath.h"
 #include <espeak-ng/speak_lib.h>
 #include <time.h>
 
@@ -401,12 +406,74 @@ int ScoreSet(const std::string& dir, const std::string& phonemes, int argc, char
   return status;
 }
 
+int CheckXsheet(int argc, char** argv) {
+  const std::string out = argv[2], wavPath = argv[3], textPath = argv[4], phonemes = argv[5];
+  lipsync::AutoKeyOptions options;
+  options.fps = static_cast<float>(std::atof(argv[6]));
+  int end = -1;
+  for (int i = 7; i + 1 < argc; i += 2) {
+    const std::string flag = argv[i], value = argv[i + 1];
+    if (flag == "--range") {
+      options.firstFrame = std::atoi(value.c_str());
+      end = std::atoi(value.substr(value.find(':') + 1).c_str());
+    } else if (flag == "--lead") {
+      options.lead = std::atoi(value.c_str());
+    } else if (flag == "--on") {
+      options.exposure = std::atoi(value.c_str());
+    } else if (flag == "--lang") {
+      options.language = value;
+    }
+  }
+  std::vector<PhonemeShape> table;
+  if (ReadPhonemeFile(phonemes + "/Phonem.txt", table) != 0) return 1;
+  std::vector<std::string> names;
+  for (const PhonemeShape& s : table) {
+    names.emplace_back(s.shortName, strnlen(s.shortName, sizeof s.shortName));
+  }
+  // Opened as the editor opens a project: the wave loaded at the file's rate, frames checked.
+  ProjectFileData staged;
+  const WaveLoader loader = [](const std::string& name, float fps, int& frames) {
+    Pelkowaves clip;
+    if (clip.Load(name) != 0 || clip.blockAlign <= 0) return 1;
+    frames = static_cast<int>(FrameCountOf(
+        clip.dataSize / static_cast<std::uint32_t>(clip.blockAlign), clip.sampleRate, fps));
+    return 0;
+  };
+  const int code = ReadProjectFile(out, static_cast<int>(table.size()), loader, staged);
+  if (code != 0) {
+    std::fprintf(stderr, "the editor cannot open %s: code %d\n", out.c_str(), code);
+    return 1;
+  }
+  Pelkowaves wav;
+  if (wav.Load(wavPath) != 0) return 1;
+  std::ifstream textIn(textPath);
+  const std::string text((std::istreambuf_iterator<char>(textIn)), {});
+  lipsync::ClipAudio audio{wav.Data(), wav.DataLength(), static_cast<int>(wav.sampleRate),
+                           wav.channels, wav.bitsPerSample};
+  options.endFrame = end < 0 ? staged.frameCount : std::min(end, staged.frameCount);
+  const lipsync::AutoKeyResult r =
+      lipsync::AutoKey(audio, text, options, names, phonemes + "/Phonemap.txt", nullptr);
+  bool same = r.code == lipsync::AutoKeyCode::Ok &&
+              static_cast<int>(r.keys.size()) == staged.track.KeyCount() && !r.keys.empty();
+  for (int i = 0; same && i < staged.track.KeyCount(); ++i) {
+    same = staged.track.KeyFrameAt(i) == r.keys[static_cast<std::size_t>(i)].frame &&
+           staged.track.KeyPhonemeAt(i) == r.keys[static_cast<std::size_t>(i)].phoneme;
+  }
+  for (const lipsync::AutoKeyKey& k : r.keys) {
+    if (k.frame < options.firstFrame || k.frame >= options.endFrame) same = false;
+  }
+  std::printf("%s: %d keys, %s\n", out.c_str(), staged.track.KeyCount(),
+              same ? "the same as AutoKey's" : "NOT the same as AutoKey's");
+  return same ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   const std::string mode = argc > 1 ? argv[1] : "";
   if (mode == "make" && argc == 4) return Make(argv[2], argv[3]);
   if (mode == "score" && argc >= 4) return ScoreSet(argv[2], argv[3], argc, argv, 4);
+  if (mode == "xsheet" && argc >= 7) return CheckXsheet(argc, argv);
   if (mode == "run" && argc >= 5) {
     // espeak-ng's engine is process-wide: the speech is made in a process of its own.
     const std::string command =
