@@ -5,6 +5,7 @@
 #include "AutoKey.h"
 #include "ipaTables.h"
 #include "keyTiming.h"
+#include "Resampler.h"
 #include "pronunciation.h"
 #include "testFiles.h"
 #include "textWords.h"
@@ -229,4 +230,72 @@ TEST(AutoKey, LanguagesAreSortedByName) {
               languages.end())
         << code;
   }
+}
+
+namespace {
+
+class CancelAfter : public AutoKeyProgress {
+ public:
+  explicit CancelAfter(int n) : limit(n) {}
+  void Report(double fraction) override {
+    fractions.push_back(fraction);
+    if (static_cast<int>(fractions.size()) == limit) cancelledAt = fractions.size();
+  }
+  bool Cancelled() const override { return cancelledAt > 0; }
+  std::vector<double> fractions;
+  std::size_t cancelledAt = 0;
+
+ private:
+  int limit;
+};
+
+std::vector<unsigned char> Noise16(std::size_t frames) {
+  std::vector<unsigned char> pcm(frames * 2);
+  unsigned state = 12345;
+  for (std::size_t i = 0; i < frames; ++i) {
+    state = state * 1103515245u + 12345u;
+    const auto v = static_cast<std::int16_t>(static_cast<int>(state >> 16 & 0x7FF) - 1024);
+    pcm[2 * i] = static_cast<unsigned char>(v & 0xFF);
+    pcm[2 * i + 1] = static_cast<unsigned char>(v >> 8 & 0xFF);
+  }
+  return pcm;
+}
+
+}  // namespace
+
+TEST(AutoKey, ReportsProgressAndStopsSoonAfterCancel) {
+  // 20 s of noise: the search runs block by block and looks at Cancelled between blocks.
+  const std::vector<unsigned char> pcm = Noise16(20 * 22050);
+  const ClipAudio audio{pcm.data(), pcm.size(), 22050, 1, 16};
+  AutoKeyOptions options;
+  options.endFrame = 500;
+  CancelAfter progress(6);
+  const AutoKeyResult r =
+      AutoKey(audio, "hello world, my mother", options,
+              {"rest", "AI", "E", "O", "U", "FV", "L", "MBP", "WQ", "etc"},
+              std::string(PELKO_SHARE_DIR) + "/Phonemap.txt", &progress);
+  EXPECT_EQ(r.code, AutoKeyCode::Cancelled);
+  EXPECT_TRUE(r.keys.empty());
+  ASSERT_GE(progress.fractions.size(), 6u);
+  EXPECT_TRUE(std::is_sorted(progress.fractions.begin(), progress.fractions.end()));
+  EXPECT_LT(progress.fractions.back(), 0.2);
+  // Each block is a quarter second of audio: no more than one more block after the cancel.
+  EXPECT_LE(progress.fractions.size(), progress.cancelledAt + 1);
+}
+
+TEST(Resampler, EightBitStereoBecomes16kMono) {
+  // 0.5 s at 8 kHz, 8-bit unsigned stereo: left +half scale, right silent -> mono quarter scale.
+  std::vector<unsigned char> pcm;
+  for (int i = 0; i < 4000; ++i) {
+    pcm.push_back(192);
+    pcm.push_back(128);
+  }
+  const ClipAudio audio{pcm.data(), pcm.size(), 8000, 2, 8};
+  std::vector<short> out;
+  ASSERT_TRUE(ResampleTo16kMono(audio, 0, 4000, out));
+  EXPECT_NEAR(static_cast<double>(out.size()), 8000, 40);
+  EXPECT_NEAR(out[out.size() / 2], 8192, 200);
+  // Part of the range only.
+  ASSERT_TRUE(ResampleTo16kMono(audio, 1000, 3000, out));
+  EXPECT_NEAR(static_cast<double>(out.size()), 4000, 40);
 }
