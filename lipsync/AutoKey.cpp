@@ -155,16 +155,17 @@ bool Work::WordsOfEnglish(const std::string& text, AutoKeyResult& result) {
     result.detail = PELKO_SPHINX_DICT;
     return false;
   }
-  for (const TextWord& w : split) {
-    GrammarWord word;
-    word.pauseBefore = w.pauseBefore;
-    const auto known = found.find(w.word);
-    if (known != found.end()) word.alternatives = known->second;
+  // Each different word once: a long dialogue repeats most of its words.
+  std::map<std::string, std::vector<Pronunciation>> readings;
+  const std::string voice = options.language.empty() ? "en-us" : options.language;
+  for (const std::string& spelled : needed) {
+    std::vector<Pronunciation> alternatives;
+    const auto known = found.find(spelled);
+    if (known != found.end()) alternatives = known->second;
     // espeak-ng's reading in the chosen accent is one more alternative ("Bob" [bɒb] in British
     // English), and the only one for words the dictionary lacks.
     std::vector<IpaClause> clauses;
-    const std::string voice = options.language.empty() ? "en-us" : options.language;
-    bool ok = PhonemizeIpa(voice, w.word, clauses) || PhonemizeIpa("en-us", w.word, clauses);
+    bool ok = PhonemizeIpa(voice, spelled, clauses);
     Pronunciation p;
     for (const IpaClause& clause : clauses) {
       for (const IpaWord& ipaWord : clause) {
@@ -175,15 +176,22 @@ bool Work::WordsOfEnglish(const std::string& text, AutoKeyResult& result) {
         }
       }
     }
-    ok = ok && !p.empty();
-    if (ok && std::find(word.alternatives.begin(), word.alternatives.end(), p) ==
-                  word.alternatives.end()) {
-      word.alternatives.push_back(p);
+    if (ok && !p.empty() &&
+        std::find(alternatives.begin(), alternatives.end(), p) == alternatives.end()) {
+      alternatives.push_back(p);
     }
-    if (word.alternatives.empty()) {
-      result.unknownWords.push_back(w.word);
-      continue;
+    if (alternatives.empty()) {
+      result.unknownWords.push_back(spelled);
+    } else {
+      readings[spelled] = std::move(alternatives);
     }
+  }
+  for (const TextWord& w : split) {
+    const auto reading = readings.find(w.word);
+    if (reading == readings.end()) continue;
+    GrammarWord word;
+    word.pauseBefore = w.pauseBefore;
+    word.alternatives = reading->second;
     words.push_back(std::move(word));
   }
   return true;

@@ -52,9 +52,14 @@ const espeak_VOICE* FindVoice(const std::string& language) {
   return best;
 }
 
+// Loading a voice costs milliseconds: it is kept while the language stays the same.
 bool SelectVoice(const std::string& language) {
+  static std::string current;
+  if (language == current) return true;
   const espeak_VOICE* voice = FindVoice(language);
-  return voice != nullptr && espeak_SetVoiceByName(voice->name) == EE_OK;
+  if (voice == nullptr || espeak_SetVoiceByName(voice->name) != EE_OK) return false;
+  current = language;
+  return true;
 }
 
 }  // namespace

@@ -3,9 +3,9 @@
 #include <cmath>
 
 #include "AutoKey.h"
+#include "Resampler.h"
 #include "ipaTables.h"
 #include "keyTiming.h"
-#include "Resampler.h"
 #include "pronunciation.h"
 #include "testFiles.h"
 #include "textWords.h"
@@ -270,10 +270,9 @@ TEST(AutoKey, ReportsProgressAndStopsSoonAfterCancel) {
   AutoKeyOptions options;
   options.endFrame = 500;
   CancelAfter progress(6);
-  const AutoKeyResult r =
-      AutoKey(audio, "hello world, my mother", options,
-              {"rest", "AI", "E", "O", "U", "FV", "L", "MBP", "WQ", "etc"},
-              std::string(PELKO_SHARE_DIR) + "/Phonemap.txt", &progress);
+  const AutoKeyResult r = AutoKey(audio, "hello world, my mother", options,
+                                  {"rest", "AI", "E", "O", "U", "FV", "L", "MBP", "WQ", "etc"},
+                                  std::string(PELKO_SHARE_DIR) + "/Phonemap.txt", &progress);
   EXPECT_EQ(r.code, AutoKeyCode::Cancelled);
   EXPECT_TRUE(r.keys.empty());
   ASSERT_GE(progress.fractions.size(), 6u);

@@ -7,9 +7,6 @@
 //   autokey_eval run DIR SET PHONEMES [floors]   both, the speech made in a child process
 //   autokey_eval xsheet OUT WAV TEXT PHONEMES FPS [--range A:B --lead N --on E --lang L]
 //                                    the editor's reader finds in OUT the keys AutoKey gives
-#include "ProjectFile.h"
-#include "SheetState.h"
-#include "frameMath.h"
 #include <espeak-ng/speak_lib.h>
 #include <time.h>
 
@@ -28,7 +25,10 @@
 #include "AutoKey.h"
 #include "Pelkowaves.h"
 #include "PhonemeFile.h"
+#include "ProjectFile.h"
+#include "SheetState.h"
 #include "evalSets.h"
+#include "frameMath.h"
 #include "ipaTables.h"
 #include "keyTiming.h"
 
@@ -275,6 +275,8 @@ int ScoreSet(const std::string& dir, const std::string& phonemes, int argc, char
   std::ifstream index(dir + "/index.txt");
   std::string line;
   bool warmed = false;
+  double coldStart = 0;
+  double start = 0;
   int unmapped = 0;
   while (std::getline(index, line)) {
     std::istringstream fields(line);
@@ -302,13 +304,16 @@ int ScoreSet(const std::string& dir, const std::string& phonemes, int argc, char
     NoProgress progress;
     if (!warmed) {
       // The one-time start is not the per-second figure.
-      lipsync::AutoKey(audio, text, options, names, phonemes + "/Phonemap.txt", &progress);
+      coldStart =
+          lipsync::AutoKey(audio, text, options, names, phonemes + "/Phonemap.txt", &progress)
+              .startCpuSeconds;
       warmed = true;
     }
     const double cpu0 = ThreadCpu();
     const lipsync::AutoKeyResult r =
         lipsync::AutoKey(audio, text, options, names, phonemes + "/Phonemap.txt", &progress);
     const double cpu = ThreadCpu() - cpu0 - r.startCpuSeconds;
+    start = std::max(start, r.startCpuSeconds);
 
     std::string missing;
     const auto truthShapes = TruthOf(base + ".truth", names, rest, missing);
@@ -387,6 +392,10 @@ int ScoreSet(const std::string& dir, const std::string& phonemes, int argc, char
   };
   for (const auto& [name, s] : byGroup) row(name, s);
   row("overall", all);
+  std::printf(
+      "start: %.3f s CPU the first time (model, dictionary, phonemizer), at most %.3f s "
+      "after\n",
+      coldStart, start);
 
   int status = 0;
   for (int i = first; i + 1 < argc; i += 2) {

@@ -111,6 +111,16 @@ std::vector<EvalClip> EvalSet(const std::string& name) {
     clips.push_back({"en-us+m2", 160, 50, "clean", text});
     clips.push_back({"en-gb+f5", 150, 60, "noise", text});
   }
+  if (name == "ten-minutes") {
+    // Memory, time and progress on a long recording: the held-out sentences 16 times over.
+    std::string text;
+    for (int round = 0; round < 16; ++round) {
+      for (const char* sentence : kTestSentences) {
+        text += std::string(text.empty() ? "" : " ") + sentence;
+      }
+    }
+    clips.push_back({"en-us", 170, 50, "clean", text});
+  }
   if (name == "languages") {
     for (const LanguageSentences& l : kLanguages) {
       for (const Voice& v : kLanguageVoices) {
