@@ -1,5 +1,6 @@
 #include "SphinxAligner.h"
 
+#include <jsgf.h>
 #include <pocketsphinx.h>
 
 #include <algorithm>
@@ -67,8 +68,19 @@ AlignResult SphinxAligner::Decode(const std::vector<short>& samples, const std::
                                   const std::function<bool(double)>& step,
                                   std::vector<AlignedPhone>& out) {
   ps_decoder_t* ps = decoder->ps;
-  if (ps_set_jsgf_string(ps, "align", jsgf.c_str()) != 0) return AlignResult::NoAlignment;
-  if (ps_set_search(ps, "align") != 0) return AlignResult::NoAlignment;
+  // Built here rather than with ps_set_jsgf_string, which never frees the parsed grammar.
+  jsgf_t* grammar = jsgf_parse_string(jsgf.c_str(), nullptr);
+  if (grammar == nullptr) return AlignResult::NoAlignment;
+  jsgf_rule_t* rule = jsgf_get_public_rule(grammar);
+  fsg_model_t* fsg =
+      rule == nullptr
+          ? nullptr
+          : jsgf_build_fsg(grammar, rule, ps_get_logmath(ps),
+                           static_cast<float32>(cmd_ln_float32_r(decoder->config, "-lw")));
+  const int set = fsg == nullptr ? -1 : ps_set_fsg(ps, "align", fsg);
+  if (fsg != nullptr) fsg_model_free(fsg);
+  jsgf_grammar_free(grammar);
+  if (set != 0 || ps_set_search(ps, "align") != 0) return AlignResult::NoAlignment;
   if (ps_start_utt(ps) != 0) return AlignResult::NoAlignment;
   for (std::size_t at = 0; at < samples.size(); at += kBlockSamples) {
     const std::size_t n = std::min(kBlockSamples, samples.size() - at);
