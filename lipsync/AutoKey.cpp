@@ -214,7 +214,7 @@ bool Work::WordsOfLanguage(const std::string& text, AutoKeyResult& result) {
       for (const std::string& ipa : clauses[c][w]) {
         spelled += ipa;
         IpaPhone phone;
-        if (!LookUpIpa(ipa, phone)) {
+        if (!LookUpIpa(ipa, phone, options.language)) {
           ok = false;
           continue;
         }

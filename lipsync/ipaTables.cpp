@@ -137,13 +137,27 @@ constexpr Entry kTable[] = {
     {"ɮ", "L", "L"},
 };
 
+// Where espeak-ng's IPA for a language means another sound: its Russian "y" is ы, the
+// unrounded close central vowel, not the front rounded [y] of German and French.
+struct LanguageEntry {
+  const char* language;
+  Entry entry;
+};
+constexpr LanguageEntry kLanguageTable[] = {
+    {"ru", {"y", "IH", "E"}},
+    {"ru", {"yː", "IH", "E"}},
+};
+
 // Length, nasal, palatal, syllabic, non-syllabic, aspiration, labial, rhotic, dental,
 // voiceless, retracted, raised marks; the quote espeak-ng writes in some Russian vowels.
 constexpr const char* kMarks[] = {"ː",      "ˑ", "\u0303", "ʲ",      "\u0329", "\u032F",
                                   "ʰ",      "ʷ", "˞",      "\u032A", "\u0325", "\u031E",
                                   "\u031D", "ˤ", "\"",     "\u0361", ":",      "-"};
 
-const Entry* FindWhole(const std::string& ipa) {
+const Entry* FindWhole(const std::string& ipa, const std::string& language) {
+  for (const LanguageEntry& l : kLanguageTable) {
+    if (language == l.language && ipa == l.entry.ipa) return &l.entry;
+  }
   for (const Entry& e : kTable) {
     if (ipa == e.ipa) return &e;
   }
@@ -183,9 +197,9 @@ std::string StripIpaMarks(const std::string& ipa) {
   return out;
 }
 
-bool LookUpIpa(const std::string& ipa, IpaPhone& out) {
+bool LookUpIpa(const std::string& ipa, IpaPhone& out, const std::string& language) {
   out = {};
-  if (const Entry* e = FindWhole(ipa)) {
+  if (const Entry* e = FindWhole(ipa, language)) {
     Append(*e, out);
     return true;
   }
@@ -199,7 +213,7 @@ bool LookUpIpa(const std::string& ipa, IpaPhone& out) {
     const Entry* best = nullptr;
     std::size_t bestLength = 0;
     for (std::size_t n = bare.size() - at; n > 0; --n) {
-      if (const Entry* e = FindWhole(bare.substr(at, n))) {
+      if (const Entry* e = FindWhole(bare.substr(at, n), language)) {
         best = e;
         bestLength = n;
         break;

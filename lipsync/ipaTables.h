@@ -15,7 +15,8 @@ struct IpaPhone {
 // marks, or split into the longest known phones ("ja" -> j a). False when some part of it is
 // in neither table. A lone mark ("ʲ") is found and has no phones: it belongs to the phone
 // before it.
-bool LookUpIpa(const std::string& ipa, IpaPhone& out);
+// `language` (an espeak-ng voice name) picks the readings peculiar to that language.
+bool LookUpIpa(const std::string& ipa, IpaPhone& out, const std::string& language = "");
 
 // The diacritics LookUpIpa drops, removed from a phone.
 std::string StripIpaMarks(const std::string& ipa);

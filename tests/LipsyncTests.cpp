@@ -100,6 +100,14 @@ TEST(IpaTables, EveryPhoneOfTheTestedLanguagesHasAModelPhoneAndAShape) {
   }
   IpaPhone p;
   EXPECT_FALSE(LookUpIpa("ǂ", p));
+  // espeak-ng's Russian "y" is the unrounded ы; elsewhere [y] is rounded.
+  ASSERT_TRUE(LookUpIpa("y", p, "ru"));
+  EXPECT_EQ(p.shapes, std::vector<std::string>{"E"});
+  ASSERT_TRUE(LookUpIpa("y", p, "de"));
+  EXPECT_EQ(p.shapes, std::vector<std::string>{"U"});
+  // A lone palatalisation mark belongs to the consonant before it.
+  ASSERT_TRUE(LookUpIpa("ʲ", p, "ru"));
+  EXPECT_TRUE(p.modelPhones.empty());
 }
 
 TEST(KeyTiming, EachFrameShowsTheShapeItHearsLongest) {

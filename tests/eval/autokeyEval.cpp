@@ -206,7 +206,7 @@ struct Score {
 // speech joined to the phone after them.
 std::vector<lipsync::TimedShape> TruthOf(const std::string& path,
                                          const std::vector<std::string>& names, int rest,
-                                         std::string& missing) {
+                                         const std::string& language, std::string& missing) {
   std::ifstream in(path);
   int rate = 0;
   in >> rate;
@@ -228,7 +228,7 @@ std::vector<lipsync::TimedShape> TruthOf(const std::string& path,
       continue;
     }
     lipsync::IpaPhone phone;
-    if (!lipsync::LookUpIpa(events[i].ipa, phone)) {
+    if (!lipsync::LookUpIpa(events[i].ipa, phone, language)) {
       missing += " " + events[i].ipa;
       continue;
     }
@@ -316,7 +316,7 @@ int ScoreSet(const std::string& dir, const std::string& phonemes, int argc, char
     start = std::max(start, r.startCpuSeconds);
 
     std::string missing;
-    const auto truthShapes = TruthOf(base + ".truth", names, rest, missing);
+    const auto truthShapes = TruthOf(base + ".truth", names, rest, options.language, missing);
     if (!missing.empty()) {
       // A phone the tables lack would silently read as rest: an error, not a score.
       std::fprintf(stderr, "%s: phones in no table:%s\n", clip.c_str(), missing.c_str());
