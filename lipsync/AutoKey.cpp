@@ -302,7 +302,15 @@ AutoKeyResult Work::Run(const ClipAudio& audio, const std::string& text,
   const std::size_t first = sampleOf(options.firstFrame);
   const std::size_t end = sampleOf(options.endFrame);
   std::vector<short> samples;
-  if (!ResampleTo16kMono(audio, first, end, samples) || samples.size() < 1600) {
+  const bool resampled = ResampleTo16kMono(audio, first, end, samples, [&](double f) {
+    Report(0.02 + 0.03 * f);
+    return !Cancelled();
+  });
+  if (Cancelled()) {
+    result.code = AutoKeyCode::Cancelled;
+    return result;
+  }
+  if (!resampled || samples.size() < 1600) {
     result.code = AutoKeyCode::NoAlignment;
     result.detail = "too little sound";
     return result;
@@ -346,7 +354,7 @@ AutoKeyResult Work::Run(const ClipAudio& audio, const std::string& text,
     const double done = static_cast<double>(range.start) / samples.size();
     const double share = static_cast<double>(range.end - range.start) / samples.size();
     const auto step = [&](double f) {
-      Report(0.02 + 0.98 * (done + share * f));
+      Report(0.05 + 0.95 * (done + share * f));
       return !Cancelled();
     };
     AlignResult aligned =

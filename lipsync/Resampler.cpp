@@ -26,7 +26,7 @@ float SampleAt(const ClipAudio& audio, std::size_t frame, int channel) {
 }  // namespace
 
 bool ResampleTo16kMono(const ClipAudio& audio, std::size_t first, std::size_t end,
-                       std::vector<short>& out) {
+                       std::vector<short>& out, const std::function<bool(double)>& step) {
   out.clear();
   if (end <= first || audio.sampleRate <= 0 || audio.channels <= 0) return true;
   const double ratio = 16000.0 / audio.sampleRate;
@@ -68,6 +68,7 @@ bool ResampleTo16kMono(const ClipAudio& audio, std::size_t first, std::size_t en
       if (data.input_frames == 0 && (!last || data.output_frames_gen == 0)) break;
     }
     if (last) break;
+    if (!step(static_cast<double>(at - first) / static_cast<double>(end - first))) return false;
   }
   return true;
 }

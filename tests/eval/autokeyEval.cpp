@@ -271,6 +271,7 @@ int ScoreSet(const std::string& dir, const std::string& phonemes, int argc, char
   for (std::size_t i = 0; i < names.size(); ++i) closure[i] = names[i] == "MBP" || names[i] == "FV";
 
   std::map<std::string, Score> byGroup;
+  std::map<std::string, Score> byLanguage;
   Score all;
   std::ifstream index(dir + "/index.txt");
   std::string line;
@@ -381,6 +382,7 @@ int ScoreSet(const std::string& dir, const std::string& phonemes, int argc, char
       }
     }
     byGroup[voice + " " + condition].Add(s);
+    byLanguage[options.language].Add(s);
     all.Add(s);
   }
   std::printf("%-28s %5s %7s %7s %9s %7s %8s %6s\n", "voice / condition", "clips", "exact%", "+-1%",
@@ -391,6 +393,9 @@ int ScoreSet(const std::string& dir, const std::string& phonemes, int argc, char
                 s.failed);
   };
   for (const auto& [name, s] : byGroup) row(name, s);
+  if (byLanguage.size() > 1) {
+    for (const auto& [name, s] : byLanguage) row("language " + name, s);
+  }
   row("overall", all);
   std::printf(
       "start: %.3f s CPU the first time (model, dictionary, phonemizer), at most %.3f s "
