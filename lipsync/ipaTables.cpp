@@ -106,7 +106,9 @@ constexpr Entry kTable[] = {
     {"h", "HH", "etc"},
     {"ɦ", "HH", "etc"},
     {"ɣ", "G", "etc"},
-    {"ʁ", "R", "etc"},
+
+    // The uvular r aligns best as the English G, made at nearly the same place.
+    {"ʁ", "G", "etc"},
     {"ɕ", "SH", "etc"},
     {"ʑ", "ZH", "etc"},
     {"ʂ", "SH", "etc"},

@@ -77,6 +77,22 @@ const LanguageSentences kLanguages[] = {
       "Большой белый пароход плывёт по морю.", "Пожалуйста, открой окно в комнате."}},
 };
 
+// For choosing table entries: other sentences, other voices than the scored set.
+const LanguageSentences kLanguageTuning[] = {
+    {"de",
+     {"Der alte Mann liest jeden Abend die Zeitung.", "Vielleicht regnet es morgen.", "", ""}},
+    {"fr-fr", {"Ma grand-mère prépare une soupe chaude.", "Il pleut beaucoup en hiver.", "", ""}},
+    {"es", {"Los niños juegan en el parque grande.", "Mi hermano vive en Madrid.", "", ""}},
+    {"it", {"Il gatto dorme sopra la sedia rossa.", "Domani andiamo al mercato.", "", ""}},
+    {"pt-br", {"O gato preto dorme na cadeira.", "Meu pai trabalha muito.", "", ""}},
+    {"ru", {"Старый кот спит на диване.", "Завтра будет тёплый день.", "", ""}},
+};
+
+const Voice kLanguageTuningVoices[] = {
+    {"+m1", 170, 45, "noise"},
+    {"+f1", 155, 65, "reverb"},
+};
+
 const Voice kLanguageVoices[] = {
     {"", 160, 50, "clean"},
     {"+f3", 175, 60, "noise+reverb"},
@@ -127,6 +143,17 @@ std::vector<EvalClip> EvalSet(const std::string& name) {
         for (const char* sentence : l.sentences) {
           clips.push_back(
               {std::string(l.language) + v.name, v.rate, v.pitch, v.condition, sentence});
+        }
+      }
+    }
+  } else if (name == "languages-tune") {
+    for (const LanguageSentences& l : kLanguageTuning) {
+      for (const Voice& v : kLanguageTuningVoices) {
+        for (const char* sentence : l.sentences) {
+          if (*sentence != 0) {
+            clips.push_back(
+                {std::string(l.language) + v.name, v.rate, v.pitch, v.condition, sentence});
+          }
         }
       }
     }
