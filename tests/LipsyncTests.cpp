@@ -84,7 +84,7 @@ TEST(IpaTables, EveryPhoneOfTheTestedLanguagesHasAModelPhoneAndAShape) {
       {"ɔ̃", {"AO"}, {"O"}},                // French nasal vowel
       {"y", {"UW"}, {"U"}},                // front rounded vowel keys rounded lips
       {"ø", {"ER"}, {"O"}},
-      {"ʁ", {"R"}, {"etc"}},
+      {"ʁ", {"G"}, {"etc"}},  // uvular r: nearest place of the model's phones
       {"ɲ", {"N", "Y"}, {"etc", "etc"}},
       {"ʎ", {"L", "Y"}, {"L", "etc"}},
       {"β", {"B"}, {"MBP"}},
