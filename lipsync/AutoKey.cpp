@@ -110,8 +110,10 @@ class Work {
 
  private:
   bool Cancelled() const { return progress != nullptr && progress->Cancelled(); }
-  void Report(double f) const {
-    if (progress != nullptr) progress->Report(f);
+  // Progress never goes back, not even while a failed alignment is tried again.
+  void Report(double f) {
+    shown = std::max(shown, f);
+    if (progress != nullptr) progress->Report(shown);
   }
   bool WordsOfEnglish(const std::string& text, AutoKeyResult& result);
   bool WordsOfLanguage(const std::string& text, AutoKeyResult& result);
@@ -121,6 +123,7 @@ class Work {
 
   const AutoKeyOptions& options;
   AutoKeyProgress* progress;
+  double shown = 0;
   std::vector<GrammarWord> words;
   std::map<std::string, std::string> phonemap;
   std::vector<std::string> names;
