@@ -43,6 +43,9 @@ const WavCmdWindow::CommandRoute WavCmdWindow::kRoutes[] = {
     {cmdGotoEnd, &WavCmdWindow::GotoEndCommand},
     {cmdGotoLoc1, &WavCmdWindow::GotoLoc1Command},
     {cmdGotoLoc2, &WavCmdWindow::GotoLoc2Command},
+    {cmdUndo, &WavCmdWindow::UndoCommand},
+    {cmdRedo, &WavCmdWindow::RedoCommand},
+    {cmdAutoKey, &WavCmdWindow::AutoKeyCommand},
 };
 
 WavCmdWindow::WavCmdWindow(const std::string& caption, int width, int height)
@@ -185,6 +188,11 @@ void WavCmdWindow::StepCursorKey(int delta) {
 }
 
 void WavCmdWindow::HandleKey(vKey key, unsigned shift) {
+  // Control keys are commands, never phoneme keys.
+  if ((shift & vKeyControl) != 0 && key != vk_None) {
+    if (!RunShortcut(key, shift)) vCmdWindow::HandleKey(key, shift);
+    return;
+  }
   if (playing != 0 || key == vk_None) {
     vCmdWindow::HandleKey(key, shift);
     return;

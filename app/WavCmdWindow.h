@@ -92,6 +92,13 @@ class WavCmdWindow : public vCmdWindow {
   void GotoSelectCommand(ItemVal value);
   void GotoLoc1Command(ItemVal value);
   void GotoLoc2Command(ItemVal value);
+  void UndoCommand(ItemVal value);
+  void RedoCommand(ItemVal value);
+  void AutoKeyCommand(ItemVal value);
+  // After an undo or a redo: the project is unchanged exactly when it is back where it was saved.
+  void AfterHistoryStep(int result);
+  // A shortcut's command, or false when the key is none.
+  bool RunShortcut(vKey key, unsigned shift);
 
   void WindowStep();
   void StepCursorKey(int delta);

@@ -56,6 +56,7 @@ void WavCmdWindow::AdoptProjectFile(const std::string& path) {
   SetTitle(FileNameOf(path));
   ShowProjectStatus();
   changed = 0;
+  sheetView->history.MarkSaved();
   projectLoaded = 1;
 }
 
@@ -224,6 +225,7 @@ int WavCmdWindow::SaveProject() {
     return 1;
   }
   changed = 0;
+  sheetView->history.MarkSaved();
   return 0;
 }
 

@@ -124,3 +124,37 @@ void Pdata::ReplaceKeys(Pdata&& other) {
   findKind = FindEmpty;
   findIndex = 0;
 }
+
+int Pdata::ReplaceRange(int firstFrame, int endFrame, const std::vector<PhonemeKey>& range) {
+  const auto inside = [&](const PhonemeKey& k) {
+    return k.frame >= firstFrame && k.frame < endFrame;
+  };
+  std::size_t kept = 0;
+  for (const PhonemeKey& k : keys) kept += inside(k) ? 0 : 1;
+  const std::size_t total = kept + range.size();
+  if (keyLimit >= 0 && total > static_cast<std::size_t>(keyLimit)) return 1;
+  std::vector<PhonemeKey> staged;
+  try {
+    staged.reserve(total);
+  } catch (const std::bad_alloc&) {
+    return 1;
+  } catch (const std::length_error&) {
+    return 1;
+  }
+  // The range goes before the first key, in storage order, past its end, so a track read out
+  // of order keeps the order of its other keys.
+  bool placed = false;
+  for (const PhonemeKey& k : keys) {
+    if (inside(k)) continue;
+    if (!placed && k.frame >= endFrame) {
+      staged.insert(staged.end(), range.begin(), range.end());
+      placed = true;
+    }
+    staged.push_back(k);
+  }
+  if (!placed) staged.insert(staged.end(), range.begin(), range.end());
+  keys = std::move(staged);
+  findKind = FindEmpty;
+  findIndex = 0;
+  return 0;
+}

@@ -35,11 +35,13 @@ TEST_F(StartupTest, FreshStartShowsTheInitialWindow) {
 TEST_F(StartupTest, MenusHoldTheirItemsInOrder) {
   UseShippedPhonemes();
   const std::vector<vMenuEntry> menus = Start().MenuEntries();
-  ASSERT_EQ(menus.size(), 2u);
+  ASSERT_EQ(menus.size(), 3u);
   EXPECT_EQ(menus[0].label, "&File");
   EXPECT_EQ(menus[0].id, 32000);
-  EXPECT_EQ(menus[1].label, "&Help ");
-  EXPECT_EQ(menus[1].id, 117);
+  EXPECT_EQ(menus[1].label, "&Edit");
+  EXPECT_EQ(menus[1].id, 32001);
+  EXPECT_EQ(menus[2].label, "&Help ");
+  EXPECT_EQ(menus[2].id, 117);
   const std::vector<std::pair<std::string, ItemVal>> file = {
       {"&New", 32100},        {"&Open...", 32101}, {"&Save", 32103},
       {"Save &as...", 32104}, {"-", 32090},        {"E&xit", 32108}};
@@ -48,11 +50,20 @@ TEST_F(StartupTest, MenusHoldTheirItemsInOrder) {
     EXPECT_EQ(menus[0].items[i].label, file[i].first);
     EXPECT_EQ(menus[0].items[i].id, file[i].second);
   }
-  ASSERT_EQ(menus[1].items.size(), 2u);
-  EXPECT_EQ(menus[1].items[0].label, " Contents");
-  EXPECT_EQ(menus[1].items[0].id, 118);
-  EXPECT_EQ(menus[1].items[1].label, "  About ");
-  EXPECT_EQ(menus[1].items[1].id, 119);
+  const std::vector<std::pair<std::string, ItemVal>> edit = {{"&Undo\tCtrl+Z", 32300},
+                                                             {"&Redo\tCtrl+Shift+Z", 32301},
+                                                             {"-", 32090},
+                                                             {"&Auto Key from Dialogue...", 32302}};
+  ASSERT_EQ(menus[1].items.size(), edit.size());
+  for (std::size_t i = 0; i < edit.size(); ++i) {
+    EXPECT_EQ(menus[1].items[i].label, edit[i].first);
+    EXPECT_EQ(menus[1].items[i].id, edit[i].second);
+  }
+  ASSERT_EQ(menus[2].items.size(), 2u);
+  EXPECT_EQ(menus[2].items[0].label, " Contents");
+  EXPECT_EQ(menus[2].items[0].id, 118);
+  EXPECT_EQ(menus[2].items[1].label, "  About ");
+  EXPECT_EQ(menus[2].items[1].id, 119);
 }
 
 TEST_F(StartupTest, CommandBarHoldsItsControlsFaceAndTip) {

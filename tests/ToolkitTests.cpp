@@ -35,6 +35,33 @@ TEST(Toolkit, KeysArriveWithTheProgramsCodes) {
   EXPECT_EQ(w.keys, (std::vector<vKey>{0xFF51, 0xFF52, 0xFF53, 0xFF54, 127, 'a', 'A', '1'}));
 }
 
+TEST(Toolkit, ControlLettersArriveAsTheLetterWithTheirModifiers) {
+  struct ModifierWindow : vCmdWindow {
+    ModifierWindow() : vCmdWindow("Keys", 200, 100) {}
+    void HandleKey(vKey key, unsigned shift) override { keys.emplace_back(key, shift); }
+    std::vector<std::pair<vKey, unsigned>> keys;
+  } w;
+  struct Press {
+    int key;
+    Qt::KeyboardModifiers modifiers;
+    QString text;
+  };
+  const Press presses[] = {
+      {Qt::Key_Z, Qt::ControlModifier, QString(QChar(26))},
+      {Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier, QString(QChar(26))},
+      {Qt::Key_Y, Qt::ControlModifier, QString()},
+      {Qt::Key_A, Qt::AltModifier, "a"},
+  };
+  for (const Press& p : presses) {
+    QKeyEvent event(QEvent::KeyPress, p.key, p.modifiers, p.text);
+    QApplication::sendEvent(w.impl().window, &event);
+  }
+  EXPECT_EQ(
+      w.keys,
+      (std::vector<std::pair<vKey, unsigned>>{
+          {'z', vKeyControl}, {'z', vKeyControl | vKeyShift}, {'y', vKeyControl}, {'a', vKeyAlt}}));
+}
+
 TEST(Toolkit, ChoosingAFileLeavesItsFolderAsTheWorkingDirectory) {
   const std::filesystem::path home = std::filesystem::current_path();
   TempDir dir;

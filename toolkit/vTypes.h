@@ -60,5 +60,11 @@ constexpr vKey vk_Down = 0xFF54;
 constexpr vKey vk_Delete = 127;
 constexpr vKey vk_None = 0;
 
+// Modifier bits of HandleKey's `shift`. With Control held a letter key arrives as its lower-case
+// letter.
+constexpr unsigned vKeyShift = 1u << 0;
+constexpr unsigned vKeyControl = 1u << 1;
+constexpr unsigned vKeyAlt = 1u << 2;
+
 // The toolkit's own handling of a command runs the exit operation for this id.
 constexpr ItemVal M_Exit = 32108;
