@@ -11,6 +11,8 @@ enum CmdType {
   C_TextIn,        // a text field
   C_Button,        // a push button
   C_ToggleButton,  // a button that keeps a pressed or released state
+  C_TextBox,       // a text field of several lines; `size` is its width, `retVal` its lines
+  C_ComboBox,      // a drop-down list of choices set by the program
 };
 
 using ItemVal = int;
