@@ -2,12 +2,18 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QTimer>
+#include <chrono>
+#include <thread>
 
 #include "scriptedSeam.h"
 #include "testFiles.h"
 #include "vApp.h"
 #include "vCmdWindow.h"
 #include "vDialogs.h"
+#include "vJob.h"
 #include "vQt.h"
 #include "vTimer.h"
 
@@ -112,4 +118,62 @@ TEST(Toolkit, TimerTicksOnTheGuiThread) {
   QApplication::processEvents(QEventLoop::AllEvents, 20);
   EXPECT_EQ(timer.ticks, after);
   EXPECT_FALSE(timer.IsRunning());
+}
+
+TEST(Toolkit, JobRunsOffTheGuiThreadAndReturnsItsResult) {
+  const std::thread::id gui = std::this_thread::get_id();
+  std::thread::id workThread;
+  const int result = vRunJob(nullptr, "Job", "Working", [&](vJobControl& control) {
+    workThread = std::this_thread::get_id();
+    control.Report(0.5);
+    return 7;
+  });
+  EXPECT_EQ(result, 7);
+  EXPECT_NE(workThread, gui);
+}
+
+TEST(Toolkit, CancelInTheProgressBoxStopsTheJob) {
+  bool boxShown = false;
+  // The event loop keeps turning while the work runs: this timer finds the box and cancels.
+  QTimer::singleShot(900, [&] {
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+      if (auto* box = qobject_cast<QProgressDialog*>(widget); box && box->isVisible()) {
+        boxShown = box->windowTitle() == QStringLiteral("Long job");
+        for (QPushButton* button : box->findChildren<QPushButton*>())
+          if (button->text() == QStringLiteral("Cancel")) button->click();
+      }
+    }
+  });
+  bool sawCancel = false;
+  const auto start = std::chrono::steady_clock::now();
+  const int result = vRunJob(nullptr, "Long job", "Working", [&](vJobControl& control) {
+    // Bounded, so a broken cancel fails the test instead of hanging it.
+    while (std::chrono::steady_clock::now() - start < std::chrono::seconds(20)) {
+      if (control.Cancelled()) {
+        sawCancel = true;
+        return 1;
+      }
+      control.Report(0.25);
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return 2;
+  });
+  EXPECT_EQ(result, vJobCancelled);
+  EXPECT_TRUE(sawCancel);
+  EXPECT_TRUE(boxShown);
+}
+
+TEST(Toolkit, ScriptedJobsRunInPlaceAndCancelOnCue) {
+  ScriptedSeam seam;
+  seam.cancelJobAfterReports = 2;
+  int steps = 0;
+  const int result = vRunJob(nullptr, "Job", "Working", [&](vJobControl& control) {
+    for (; steps < 10 && !control.Cancelled(); ++steps) control.Report(steps / 10.0);
+    return 5;
+  });
+  EXPECT_EQ(result, vJobCancelled);
+  EXPECT_EQ(steps, 2);
+  EXPECT_EQ(seam.Kinds(), std::vector<std::string>{"job"});
+  seam.cancelJobAfterReports = -1;
+  EXPECT_EQ(vRunJob(nullptr, "Job", "Working", [](vJobControl&) { return 5; }), 5);
 }

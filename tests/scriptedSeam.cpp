@@ -1,5 +1,7 @@
 #include "scriptedSeam.h"
 
+#include "vJob.h"
+
 void ScriptedSeam::Notice(vCmdWindow*, const std::string& title, const std::string& text) {
   shown.push_back({"notice", title, text, 0, {}});
   if (duringNotice) duringNotice();
@@ -54,4 +56,31 @@ std::vector<std::string> ScriptedSeam::Kinds() const {
   std::vector<std::string> kinds;
   for (const Shown& s : shown) kinds.push_back(s.kind);
   return kinds;
+}
+
+namespace {
+
+class ScriptedJobControl : public vJobControl {
+ public:
+  ScriptedJobControl(int cancelAfter, std::vector<double>& reports)
+      : cancelAfter(cancelAfter), reports(reports) {}
+  void Report(double fraction) override { reports.push_back(fraction); }
+  bool Cancelled() const override {
+    return cancelAfter >= 0 && static_cast<int>(reports.size()) >= cancelAfter;
+  }
+
+ private:
+  int cancelAfter;
+  std::vector<double>& reports;
+};
+
+}  // namespace
+
+int ScriptedSeam::RunJob(vCmdWindow*, const std::string& title, const std::string& label,
+                         const std::function<int(vJobControl&)>& work) {
+  shown.push_back({"job", title, label, 0, {}});
+  jobReports.clear();
+  ScriptedJobControl control(cancelJobAfterReports, jobReports);
+  const int result = work(control);
+  return control.Cancelled() ? vJobCancelled : result;
 }

@@ -14,7 +14,7 @@
 class ScriptedSeam : public vModalSeam {
  public:
   struct Shown {
-    std::string kind;  // "notice", "question", "open", "save", "dialog", "help"
+    std::string kind;  // "notice", "question", "open", "save", "dialog", "help", "job"
     std::string title;
     std::string text;  // message, initial path, or help file
     int number = 0;    // chooser pattern index, help topic
@@ -30,6 +30,9 @@ class ScriptedSeam : public vModalSeam {
                   const std::vector<std::string>& patterns, int patternIndex) override;
   ItemVal RunDialog(vModalDialog& dialog) override;
   void ShowHelp(vCmdWindow*, const std::string& helpFile, int topic) override;
+  // Runs the work on the calling thread; records the title and label as a "job".
+  int RunJob(vCmdWindow*, const std::string& title, const std::string& label,
+             const std::function<int(vJobControl&)>& work) override;
 
   // The texts of the notices, in order.
   std::vector<std::string> Notices() const;
@@ -40,6 +43,10 @@ class ScriptedSeam : public vModalSeam {
   std::deque<int> answers;
   std::deque<std::optional<std::string>> files;
   std::deque<std::function<void(vModalDialog&)>> dialogScripts;
+  // A job is cancelled once the work has reported this many times; -1 never.
+  int cancelJobAfterReports = -1;
+  // The fractions the last job reported.
+  std::vector<double> jobReports;
   // Called while a notice is shown, as a nested event loop would run ticks.
   std::function<void()> duringNotice;
 };

@@ -1,13 +1,21 @@
 #include "vModalSeam.h"
 
 #include <QDialog>
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QTextBrowser>
+#include <QTimer>
 #include <QVBoxLayout>
+#include <atomic>
+#include <limits>
+#include <thread>
 
+#include "vJob.h"
 #include "vModalDialog.h"
 #include "vQt.h"
 
@@ -24,6 +32,21 @@ QString FilterList(const std::vector<std::string>& patterns) {
   for (const std::string& p : patterns) list << ToQ(p);
   return list.join(QStringLiteral(";;"));
 }
+
+// Progress and cancel shared between the work's thread and the GUI thread.
+class ThreadedJobControl : public vJobControl {
+ public:
+  void Report(double fraction) override { progress.store(fraction); }
+  bool Cancelled() const override { return cancelled.load(); }
+  std::atomic<double> progress{0.0};
+  std::atomic<bool> cancelled{false};
+  std::atomic<bool> finished{false};
+};
+
+// The box appears only for work that takes longer than this, so quick jobs do not flash it.
+constexpr int kJobBoxDelayMs = 400;
+constexpr int kJobPollMs = 30;
+constexpr int kJobSteps = 1000;
 
 class QtSeam : public vModalSeam {
  public:
@@ -63,6 +86,49 @@ class QtSeam : public vModalSeam {
   }
 
   ItemVal RunDialog(vModalDialog& dialog) override { return vRunQtDialog(dialog); }
+
+  int RunJob(vCmdWindow* owner, const std::string& title, const std::string& label,
+             const std::function<int(vJobControl&)>& work) override {
+    ThreadedJobControl control;
+    int result = 0;
+    std::thread worker([&] {
+      result = work(control);
+      control.finished.store(true);
+    });
+    QProgressDialog box(ToQ(label), QStringLiteral("Cancel"), 0, kJobSteps, Parent(owner));
+    box.setWindowTitle(ToQ(title));
+    box.setWindowModality(Qt::WindowModal);
+    // Shown by the poll below once the work has run a while, not by the box's own estimate.
+    box.setMinimumDuration(std::numeric_limits<int>::max());
+    box.setAutoReset(false);
+    box.setAutoClose(false);
+    QEventLoop loop;
+    QObject::connect(&box, &QProgressDialog::canceled, &loop, [&] {
+      control.cancelled.store(true);
+      box.setLabelText(QStringLiteral("Stopping..."));
+    });
+    QTimer poll;
+    QElapsedTimer running;
+    running.start();
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+      if (control.finished.load()) {
+        loop.quit();
+        return;
+      }
+      if (box.wasCanceled()) control.cancelled.store(true);
+      if (!box.isVisible() && running.elapsed() >= kJobBoxDelayMs) box.show();
+      box.setValue(static_cast<int>(control.progress.load() * (kJobSteps - 1)));
+    });
+    poll.start(kJobPollMs);
+    if (!control.finished.load()) loop.exec();
+    poll.stop();
+    worker.join();
+    const bool cancelled = control.cancelled.load();
+    // Closing the box would report a cancel of its own.
+    QObject::disconnect(&box, &QProgressDialog::canceled, nullptr, nullptr);
+    box.close();
+    return cancelled ? vJobCancelled : result;
+  }
 
   void ShowHelp(vCmdWindow* owner, const std::string& helpFile, int topic) override {
     if (!viewer) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -7,6 +8,7 @@
 
 class vCmdWindow;
 class vModalDialog;
+class vJobControl;
 
 enum class vChooserKind { Open, Save };
 
@@ -25,6 +27,9 @@ class vModalSeam {
   // Runs a dialog that the toolkit has reset; returns the id of the button that closed it.
   virtual ItemVal RunDialog(vModalDialog& dialog) = 0;
   virtual void ShowHelp(vCmdWindow* owner, const std::string& helpFile, int topic) = 0;
+  // Runs long work with a progress box: the work's result, or vJobCancelled.
+  virtual int RunJob(vCmdWindow* owner, const std::string& title, const std::string& label,
+                     const std::function<int(vJobControl&)>& work) = 0;
 };
 
 vModalSeam& vSeam();
