@@ -60,6 +60,8 @@ WavCmdWindow::WavCmdWindow(const std::string& caption, int width, int height)
   AddPane(statusBar.get());
   newProjectDialog = std::make_unique<NfilDialog>(this, "New Project");
   gotoDialog = std::make_unique<GoModalDialog>(this, "Goto Frame");
+  autoKeyDialog = std::make_unique<AutoKeyDialog>(this, "Auto Key from Dialogue");
+  autoKeyEngine = MakeAutoKeyEngine();
   playTimer = std::make_unique<myAuxTimer>(this);
   playClock = std::make_unique<HiResClock>();
   waveOut = MakeSystemWaveOut();
@@ -82,6 +84,7 @@ WavCmdWindow::~WavCmdWindow() {
   statusBar.reset();
   newProjectDialog.reset();
   gotoDialog.reset();
+  autoKeyDialog.reset();
   playTimer->TimerStop();
   playTimer.reset();
   playClock.reset();

@@ -92,7 +92,7 @@ void vModalDialog::SetString(ItemVal id, const std::string& text) {
       const QSignalBlocker block(it->second);
       it->second->setPlainText(ToQ(text));
     }
-    if (table[i].cmdType == C_TextIn) HandleDialogCommand(id, M_TextInChange, C_TextIn);
+    if (IsTypedControl(table[i].cmdType)) HandleDialogCommand(id, M_TextInChange, table[i].cmdType);
     return;
   }
 }
