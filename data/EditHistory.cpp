@@ -26,15 +26,12 @@ void EditHistory::Record(TrackEdit edit) {
 
 void EditHistory::TrimOldest() {
   // The newest step always stays, so the edit just made can be undone whatever its size.
-  std::size_t drop = 0;
-  while (edits.size() - drop > 1 && (edits.size() - drop > maxSteps || bytes > maxBytes)) {
-    bytes -= SizeOf(edits[drop]);
-    ++drop;
+  while (edits.size() > 1 && (edits.size() > maxSteps || bytes > maxBytes)) {
+    bytes -= SizeOf(edits.front());
+    edits.pop_front();
+    --position;
+    ++dropped;
   }
-  if (drop == 0) return;
-  edits.erase(edits.begin(), edits.begin() + static_cast<std::ptrdiff_t>(drop));
-  position -= drop;
-  dropped += drop;
 }
 
 const TrackEdit* EditHistory::Undo() {

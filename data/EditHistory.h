@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <vector>
 
 #include "Pdata.h"
@@ -51,7 +52,7 @@ class EditHistory {
   static std::size_t SizeOf(const TrackEdit& edit);
   void TrimOldest();
 
-  std::vector<TrackEdit> edits;
+  std::deque<TrackEdit> edits;
   std::size_t position = 0;  // edits before it are applied
   std::size_t dropped = 0;   // steps trimmed from the front since the last Clear
   // Absolute position (dropped + position) of the saved state; -1 when it cannot be reached.

@@ -10,6 +10,16 @@ int WindowCells(const Pdata& track) {
   return static_cast<int>(track.window.size());
 }
 
+bool Earlier(const PhonemeKey& a, const PhonemeKey& b) {
+  return a.frame < b.frame;
+}
+
+// Most lists arrive in frame order already; only the others pay for the sort.
+void SortByFrame(std::vector<PhonemeKey>& keys) {
+  if (!std::is_sorted(keys.begin(), keys.end(), Earlier))
+    std::stable_sort(keys.begin(), keys.end(), Earlier);
+}
+
 }  // namespace
 
 std::vector<PhonemeKey> WavCanvasPane::KeysInRange(int firstFrame, int endFrame) const {
@@ -17,7 +27,8 @@ std::vector<PhonemeKey> WavCanvasPane::KeysInRange(int firstFrame, int endFrame)
   const int windowEnd = origin + WindowCells(track);
   std::vector<PhonemeKey> shown;
   // The window holds the visible frames' latest phonemes; the keys hold the rest.
-  for (int i = 0; i < track.KeyCount(); ++i) {
+  const bool windowOnly = firstFrame >= origin && endFrame <= windowEnd;
+  for (int i = 0; !windowOnly && i < track.KeyCount(); ++i) {
     const int frame = track.KeyFrameAt(i);
     if (frame < firstFrame || frame >= endFrame || (frame >= origin && frame < windowEnd)) continue;
     shown.push_back({frame, track.KeyPhonemeAt(i)});
@@ -26,8 +37,7 @@ std::vector<PhonemeKey> WavCanvasPane::KeysInRange(int firstFrame, int endFrame)
     const int p = track.window[static_cast<std::size_t>(frame - origin)];
     if (p != SheetState.phonemeCount) shown.push_back({frame, p});
   }
-  std::stable_sort(shown.begin(), shown.end(),
-                   [](const PhonemeKey& a, const PhonemeKey& b) { return a.frame < b.frame; });
+  SortByFrame(shown);
   return shown;
 }
 
@@ -37,18 +47,19 @@ int WavCanvasPane::WriteKeys(int firstFrame, int endFrame, const std::vector<Pho
   const auto inWindow = [&](int frame) { return frame >= origin && frame < windowEnd; };
   // Frames under the window are written to the window, which is stored into the keys when it
   // moves; the keys there now are left for that store to replace.
-  std::vector<PhonemeKey> stored;
-  for (int i = 0; i < track.KeyCount(); ++i) {
-    const int frame = track.KeyFrameAt(i);
-    if (frame >= firstFrame && frame < endFrame && inWindow(frame))
-      stored.push_back({frame, track.KeyPhonemeAt(i)});
+  if (firstFrame < origin || endFrame > windowEnd) {
+    std::vector<PhonemeKey> stored;
+    for (int i = 0; i < track.KeyCount(); ++i) {
+      const int frame = track.KeyFrameAt(i);
+      if (frame >= firstFrame && frame < endFrame && inWindow(frame))
+        stored.push_back({frame, track.KeyPhonemeAt(i)});
+    }
+    for (const PhonemeKey& k : keys) {
+      if (!inWindow(k.frame)) stored.push_back(k);
+    }
+    SortByFrame(stored);
+    if (track.ReplaceRange(firstFrame, endFrame, stored) != 0) return 1;
   }
-  for (const PhonemeKey& k : keys) {
-    if (!inWindow(k.frame)) stored.push_back(k);
-  }
-  std::stable_sort(stored.begin(), stored.end(),
-                   [](const PhonemeKey& a, const PhonemeKey& b) { return a.frame < b.frame; });
-  if (track.ReplaceRange(firstFrame, endFrame, stored) != 0) return 1;
   for (int frame = std::max(firstFrame, origin); frame < std::min(endFrame, windowEnd); ++frame) {
     track.window[static_cast<std::size_t>(frame - origin)] = SheetState.phonemeCount;
   }
@@ -68,8 +79,7 @@ int WavCanvasPane::ReplaceKeysInRange(int firstFrame, int endFrame,
     if (k.frame < firstFrame || k.frame >= endFrame || !IsPhoneme(k.phoneme)) continue;
     after.push_back(k);
   }
-  std::stable_sort(after.begin(), after.end(),
-                   [](const PhonemeKey& a, const PhonemeKey& b) { return a.frame < b.frame; });
+  SortByFrame(after);
   std::vector<PhonemeKey> unique;
   for (const PhonemeKey& k : after) {
     if (!unique.empty() && unique.back().frame == k.frame) {
