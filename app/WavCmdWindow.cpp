@@ -191,8 +191,9 @@ void WavCmdWindow::StepCursorKey(int delta) {
 }
 
 void WavCmdWindow::HandleKey(vKey key, unsigned shift) {
-  // Control keys are commands, never phoneme keys.
-  if ((shift & vKeyControl) != 0 && key != vk_None) {
+  // Control with a letter is a command, never a phoneme key; other keys keep their meaning.
+  const bool letter = (key >= 'a' && key <= 'z') || (key >= 'A' && key <= 'Z');
+  if ((shift & vKeyControl) != 0 && letter) {
     if (!RunShortcut(key, shift)) vCmdWindow::HandleKey(key, shift);
     return;
   }

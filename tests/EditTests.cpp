@@ -147,11 +147,14 @@ TEST_F(EditTest, MenuAndShortcutsReachUndoAndRedo) {
       {'Z', vKeyControl | vKeyShift, {{3, 1}}},
       {'a', vKeyControl, {{3, 1}}},  // Control keys no phoneme
       {'e', vKeyControl | vKeyAlt, {{3, 1}}},
+      {vk_Delete, vKeyControl, {}},  // other keys ignore Control as before
   };
   for (const Case& c : cases) {
     window->HandleKey(c.key, c.shift);
     EXPECT_EQ(Shown(), c.want) << static_cast<char>(c.key) << " " << c.shift;
   }
+  window->HandleKey(vk_Left, vKeyControl);
+  EXPECT_EQ(SheetState.cursorCell, 2);
   const std::vector<vMenuEntry> menus = window->MenuEntries();
   ASSERT_GE(menus.size(), 2u);
   EXPECT_EQ(menus[1].label, "&Edit");
