@@ -71,6 +71,11 @@ void AutoKeyDialog::SetLanguages(const std::vector<std::pair<std::string, std::s
 
 void AutoKeyDialog::SelectVoice(const std::string& voice) {
   auto it = std::find(voices.begin(), voices.end(), voice);
+  // A language name alone ("fr") stands for its first regional voice ("fr-fr").
+  if (it == voices.end() && !voice.empty()) {
+    it = std::find_if(voices.begin(), voices.end(),
+                      [&](const std::string& v) { return v.rfind(voice + "-", 0) == 0; });
+  }
   if (it == voices.end()) it = std::find(voices.begin(), voices.end(), kDefaultVoice);
   if (it == voices.end()) it = voices.begin();
   if (it != voices.end()) SetChoice(idLanguageList, static_cast<int>(it - voices.begin()));

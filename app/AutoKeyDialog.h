@@ -33,8 +33,8 @@ class AutoKeyDialog : public vModalDialog {
   void HandleDialogCommand(ItemVal id, ItemVal value, CmdType type) override;
   void OnDisplayed() override;
 
-  // The languages offered, (voice name, display name); `voice` is chosen when it is among them,
-  // else en-us, else the first.
+  // The languages offered, (voice name, display name); `voice` is chosen when it is among them
+  // (a language name alone picks its first regional voice), else en-us, else the first.
   void SetLanguages(const std::vector<std::pair<std::string, std::string>>& languages,
                     const std::string& voice);
   bool HasLanguages() const { return !voices.empty(); }

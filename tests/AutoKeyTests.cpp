@@ -313,14 +313,24 @@ TEST_F(AutoKeyTest, TheDialogRemembersLanguageExposureAndLead) {
   EXPECT_EQ(exposure, 1);
   EXPECT_EQ(lead, "3");
   EXPECT_EQ(text, "Bonjour");
-  // A remembered language the engine no longer offers falls back to English.
-  window->viewSettings.Set("autokey.language", "xx");
-  seam.dialogScripts.push_back([&](vModalDialog& d) {
-    preselected = d.GetChoice(idLanguageList);
-    d.PressButton(M_Cancel);
-  });
-  Command(cmdAutoKey);
-  EXPECT_EQ(preselected, 1);
+  // A remembered language the engine no longer offers falls back to English; a language name
+  // alone picks its regional voice.
+  struct Remembered {
+    const char* voice;
+    int want;
+  };
+  engine->languages.emplace_back("pt-br", "Portuguese (Brazil)");
+  const Remembered remembered[] = {{"xx", 1}, {"", 1}, {"pt", 3}, {"de", 0}, {"p", 1}};
+  for (const Remembered& r : remembered) {
+    window->autoKeyDialog->SetLanguages(engine->languages, r.voice);
+    window->viewSettings.Set("autokey.language", r.voice);
+    seam.dialogScripts.push_back([&](vModalDialog& d) {
+      preselected = d.GetChoice(idLanguageList);
+      d.PressButton(M_Cancel);
+    });
+    Command(cmdAutoKey);
+    EXPECT_EQ(preselected, r.want) << r.voice;
+  }
 }
 
 TEST_F(AutoKeyTest, SkippedShapesAreReportedAfterTheKeysLand) {
