@@ -211,7 +211,6 @@ TEST(Toolkit, TextBoxesAndDropDownListsReportWhatTheUserDid) {
         shownItems = list->count();
         shownChoice = list->currentIndex();
         list->setCurrentIndex(2);
-        emit list->activated(2);
       }
       for (QPushButton* button : box->findChildren<QPushButton*>())
         if (button->text() == QStringLiteral("OK")) button->click();

@@ -240,7 +240,8 @@ ItemVal vRunQtDialog(vModalDialog& model) {
         w = box;
       } else if (row.cmdType == C_ComboBox) {
         auto* combo = new QComboBox();
-        QObject::connect(combo, &QComboBox::activated, combo,
+        // Any change the user makes (keys, wheel, the popup); the toolkit's own sets are blocked.
+        QObject::connect(combo, &QComboBox::currentIndexChanged, combo,
                          [&model, id](int index) { model.ChooseItem(id, index); });
         d.combos[id] = combo;
         w = combo;
