@@ -46,6 +46,9 @@ const WavCmdWindow::CommandRoute WavCmdWindow::kRoutes[] = {
     {cmdGotoEnd, &WavCmdWindow::GotoEndCommand},
     {cmdGotoLoc1, &WavCmdWindow::GotoLoc1Command},
     {cmdGotoLoc2, &WavCmdWindow::GotoLoc2Command},
+    {cmdUndo, &WavCmdWindow::UndoCommand},
+    {cmdRedo, &WavCmdWindow::RedoCommand},
+    {cmdAutoKey, &WavCmdWindow::AutoKeyCommand},
     {cmdZoom1, &WavCmdWindow::Zoom1Command},
     {cmdZoom2, &WavCmdWindow::Zoom2Command},
     {cmdZoom3, &WavCmdWindow::Zoom3Command},
@@ -65,6 +68,8 @@ WavCmdWindow::WavCmdWindow(const std::string& caption, int width, int height)
   AddPane(statusBar.get());
   newProjectDialog = std::make_unique<NfilDialog>(this, "New Project");
   gotoDialog = std::make_unique<GoModalDialog>(this, "Goto Frame");
+  autoKeyDialog = std::make_unique<AutoKeyDialog>(this, "Auto Key from Dialogue");
+  autoKeyEngine = MakeAutoKeyEngine();
   playTimer = std::make_unique<myAuxTimer>(this);
   playClock = std::make_unique<HiResClock>();
   waveOut = MakeSystemWaveOut();
@@ -87,6 +92,7 @@ WavCmdWindow::~WavCmdWindow() {
   statusBar.reset();
   newProjectDialog.reset();
   gotoDialog.reset();
+  autoKeyDialog.reset();
   playTimer->TimerStop();
   playTimer.reset();
   playClock.reset();
@@ -193,6 +199,12 @@ void WavCmdWindow::StepCursorKey(int delta) {
 }
 
 void WavCmdWindow::HandleKey(vKey key, unsigned shift) {
+  // Control with a letter is a command, never a phoneme key; other keys keep their meaning.
+  const bool letter = (key >= 'a' && key <= 'z') || (key >= 'A' && key <= 'Z');
+  if ((shift & vKeyControl) != 0 && letter) {
+    if (!RunShortcut(key, shift)) vCmdWindow::HandleKey(key, shift);
+    return;
+  }
   if (playing != 0 || key == vk_None) {
     vCmdWindow::HandleKey(key, shift);
     return;

@@ -3,6 +3,8 @@
 #include <memory>
 #include <string>
 
+#include "AutoKeyDialog.h"
+#include "AutoKeyEngine.h"
 #include "GoModalDialog.h"
 #include "HiResClock.h"
 #include "NfilDialog.h"
@@ -68,6 +70,9 @@ class WavCmdWindow : public vCmdWindow {
   std::unique_ptr<HiResClock> playClock;
   std::unique_ptr<NfilDialog> newProjectDialog;
   std::unique_ptr<GoModalDialog> gotoDialog;
+  std::unique_ptr<AutoKeyDialog> autoKeyDialog;
+  // Tests put a scripted engine here.
+  std::unique_ptr<AutoKeyEngine> autoKeyEngine;
   int projectLoaded = 0;
 
   std::string settingsPath = "Pelko.ini";
@@ -101,6 +106,16 @@ class WavCmdWindow : public vCmdWindow {
   void GotoSelectCommand(ItemVal value);
   void GotoLoc1Command(ItemVal value);
   void GotoLoc2Command(ItemVal value);
+  void UndoCommand(ItemVal value);
+  void RedoCommand(ItemVal value);
+  void AutoKeyCommand(ItemVal value);
+  // After an undo or a redo: the project is unchanged exactly when it is back where it was saved.
+  void AfterHistoryStep(int result);
+  // A shortcut's command, or false when the key is none.
+  bool RunShortcut(vKey key, unsigned shift);
+  // The auto-key's request from the dialog's choices, or false after a notice.
+  bool PrepareAutoKey(AutoKeyRequest& request, bool& fillOnly);
+  void ShowAutoKeyOutcome(const AutoKeyAnswer& answer, const std::string& voice);
   void Zoom1Command(ItemVal value);
   void Zoom2Command(ItemVal value);
   void Zoom3Command(ItemVal value);

@@ -72,6 +72,7 @@ void WavCmdWindow::AdoptProjectFile(const std::string& path) {
   SetTitle(FileNameOf(path));
   ShowProjectStatus();
   changed = 0;
+  sheetView->history.MarkSaved();
   projectLoaded = 1;
 }
 
@@ -248,6 +249,7 @@ int WavCmdWindow::SaveProject() {
     return 1;
   }
   changed = 0;
+  sheetView->history.MarkSaved();
   return 0;
 }
 

@@ -65,5 +65,7 @@ int WavCanvasPane::ReadProjectFile(const std::string& path) {
   SheetState.fps = staged.fps;
   InstallClip(std::move(stagedClip));
   track.ReplaceKeys(std::move(staged.track));
+  // Another project: the steps of the previous one no longer apply.
+  history.Clear();
   return 0;
 }

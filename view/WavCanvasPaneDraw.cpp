@@ -151,7 +151,8 @@ void WavCanvasPane::DrawCursorCell() {
   SetPen(whitePen);
   SetBrush(whiteBrush);
   DrawRectangle(CellLeft(c), kPhonemeBoxTop, kCursorBoxWidth, kPhonemeBoxHeight);
-  track.window[static_cast<std::size_t>(c)] = currentPhoneme;
+  // Through the edit door, so a phoneme the preview left behind is recorded too.
+  SetCursorCell(currentPhoneme);
   if (IsPhoneme(currentPhoneme)) {
     const std::string label = phonemeTable[static_cast<std::size_t>(currentPhoneme)].CellLabel();
     SetPen(blackPen);
