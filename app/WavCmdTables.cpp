@@ -11,6 +11,11 @@ const vMenu kFileMenu[] = {
     {nullptr, 0, nullptr},
 };
 
+const vMenu kViewMenu[] = {
+    {"Sound While &Stepping", cmdSoundWhileStepping, nullptr},
+    {nullptr, 0, nullptr},
+};
+
 const vMenu kHelpMenu[] = {
     {" Contents", cmdHelpContents, nullptr},
     {"  About ", cmdAbout, nullptr},
@@ -23,6 +28,7 @@ constexpr const char* k20Blanks = "                    ";
 
 const vMenu kMainMenu[] = {
     {"&File", cmdFileMenu, kFileMenu},
+    {"&View", cmdViewMenu, kViewMenu},
     {"&Help ", cmdHelpMenu, kHelpMenu},
     {nullptr, 0, nullptr},
 };

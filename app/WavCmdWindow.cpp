@@ -43,6 +43,7 @@ const WavCmdWindow::CommandRoute WavCmdWindow::kRoutes[] = {
     {cmdGotoEnd, &WavCmdWindow::GotoEndCommand},
     {cmdGotoLoc1, &WavCmdWindow::GotoLoc1Command},
     {cmdGotoLoc2, &WavCmdWindow::GotoLoc2Command},
+    {cmdSoundWhileStepping, &WavCmdWindow::SoundWhileSteppingCommand},
 };
 
 WavCmdWindow::WavCmdWindow(const std::string& caption, int width, int height)
@@ -62,9 +63,11 @@ WavCmdWindow::WavCmdWindow(const std::string& caption, int width, int height)
   waveOut = MakeSystemWaveOut();
   // The device reads the clip in place: a new clip first ends the play.
   sheetView->beforeClipReplaced = [this] { StopRunningPlay(); };
+  sheetView->cursorMoved = [this] { SoundFrame(CursorFrame()); };
 }
 
 WavCmdWindow::~WavCmdWindow() {
+  EndStepSound();
   if (playing != 0) {
     // Silence the device before the clip it reads goes; no notices from a closing window.
     playTimer->TimerStop();
@@ -172,6 +175,7 @@ void WavCmdWindow::GotoLoc2Command(ItemVal) {
 }
 
 void WavCmdWindow::StepCursorKey(int delta) {
+  const int from = CursorFrame();
   const StepOutcome step = StepCursor(delta);
   if (step.scrolled) {
     if (sheetView->EditCursorPhoneme(0, editFetch) != 0) ShowNotice("Memory Error");
@@ -182,6 +186,7 @@ void WavCmdWindow::StepCursorKey(int delta) {
   sheetView->MoveCursorTo(sheet::CursorX(step.cell));
   sheetView->FetchCursorPhoneme();
   sheetView->DrawMouthShape();
+  if (CursorFrame() != from) SoundFrame(CursorFrame());
 }
 
 void WavCmdWindow::HandleKey(vKey key, unsigned shift) {

@@ -134,6 +134,7 @@ void WavCmdWindow::ProcessSettings(bool atStartup) {
   if (atStartup) {
     viewSettingsPath = WorkingDirectory() + kSeparator + kViewSettingsFile;
     viewSettings.Load(viewSettingsPath);
+    SetValue(cmdSoundWhileStepping, SoundWhileStepping() ? 1 : 0);
     if (sheetView->LoadPhonemeFile() != 0) {
       ShowNotice("Phonem.txt Not found!! or Has Errors!!!");
       return;

@@ -5,12 +5,14 @@
 // Command ids of the menus, the command bar, the status bar and the playback timer.
 enum : ItemVal {
   cmdFileMenu = 32000,
+  cmdViewMenu = 32002,
   cmdSeparator = 32090,
   cmdNew = 32100,
   cmdOpen = 32101,
   cmdSave = 32103,
   cmdSaveAs = 32104,
   cmdExit = 32108,
+  cmdSoundWhileStepping = 32200,
   cmdPlayStartToLoc = 101,
   cmdPlayStartToEnd = 102,
   cmdStopAll = 103,

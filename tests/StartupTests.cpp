@@ -35,11 +35,13 @@ TEST_F(StartupTest, FreshStartShowsTheInitialWindow) {
 TEST_F(StartupTest, MenusHoldTheirItemsInOrder) {
   UseShippedPhonemes();
   const std::vector<vMenuEntry> menus = Start().MenuEntries();
-  ASSERT_EQ(menus.size(), 2u);
+  // File first and Help last; the editor's own menus come between them.
+  ASSERT_GE(menus.size(), 2u);
   EXPECT_EQ(menus[0].label, "&File");
   EXPECT_EQ(menus[0].id, 32000);
-  EXPECT_EQ(menus[1].label, "&Help ");
-  EXPECT_EQ(menus[1].id, 117);
+  const vMenuEntry& help = menus.back();
+  EXPECT_EQ(help.label, "&Help ");
+  EXPECT_EQ(help.id, 117);
   const std::vector<std::pair<std::string, ItemVal>> file = {
       {"&New", 32100},        {"&Open...", 32101}, {"&Save", 32103},
       {"Save &as...", 32104}, {"-", 32090},        {"E&xit", 32108}};
@@ -48,11 +50,11 @@ TEST_F(StartupTest, MenusHoldTheirItemsInOrder) {
     EXPECT_EQ(menus[0].items[i].label, file[i].first);
     EXPECT_EQ(menus[0].items[i].id, file[i].second);
   }
-  ASSERT_EQ(menus[1].items.size(), 2u);
-  EXPECT_EQ(menus[1].items[0].label, " Contents");
-  EXPECT_EQ(menus[1].items[0].id, 118);
-  EXPECT_EQ(menus[1].items[1].label, "  About ");
-  EXPECT_EQ(menus[1].items[1].id, 119);
+  ASSERT_EQ(help.items.size(), 2u);
+  EXPECT_EQ(help.items[0].label, " Contents");
+  EXPECT_EQ(help.items[0].id, 118);
+  EXPECT_EQ(help.items[1].label, "  About ");
+  EXPECT_EQ(help.items[1].id, 119);
 }
 
 TEST_F(StartupTest, CommandBarHoldsItsControlsFaceAndTip) {
