@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <numeric>
@@ -101,7 +102,7 @@ class SyncTest : public StartedWindowTest {
   // A whole play of the clip with its keys, timed at the device.
   PlayMeasure PlayWhole() {
     ticks.clear();
-    lastTick = 0;
+    lastTick = window->playClock->nowCount;  // the last play's last tick is not this play's
     const std::int64_t clicked = HiResClock::Now();
     window->ClickControl(cmdPlayStartToEnd);
     EXPECT_EQ(window->playing, 1);
@@ -141,6 +142,10 @@ class SyncTest : public StartedWindowTest {
         continue;
       }
       offsets.push_back(static_cast<double>(shown->at - heard) / kMs);
+      if (std::getenv("PELKO_SYNC_TRACE") != nullptr && std::abs(offsets.back()) > 5) {
+        std::printf("frame %d: shown %.2f ms, heard %.2f ms after the click\n", f,
+                    (shown->at - clicked) / kMs, (heard - clicked) / kMs);
+      }
     }
     m.frames = static_cast<int>(offsets.size());
     if (!offsets.empty()) {
