@@ -9,6 +9,8 @@
 namespace {
 
 constexpr int kStopMode = 3;
+// A step's device stays open this long after the step, so a held key does not reopen it.
+constexpr std::int64_t kStepHoldNanoseconds = 250'000'000;
 
 struct PlayRange {
   bool refused;
@@ -232,8 +234,9 @@ void WavCmdWindow::StepSoundTick() {
   if (stepSounding && waveOut->GetPosition(position) == waveOk) {
     // A device that tells nothing is taken to play from the write, with no latency.
     if (position.at == 0) position = {0, stepHeader.length, stepWritten};
-    if (!HeardAll(position, HiResClock::Now(), playClock->frequency, PlayBytesPerSecond(),
-                  stepHeader.length)) {
+    const std::int64_t now = HiResClock::Now();
+    if (!HeardAll(position, now, playClock->frequency, PlayBytesPerSecond(), stepHeader.length) ||
+        now - stepWritten < kStepHoldNanoseconds) {
       return;
     }
   }

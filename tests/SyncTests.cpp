@@ -37,6 +37,8 @@ struct PlayMeasure {
   double meanMs = 0;
   double earliestMs = 0;  // most negative: picture before sound
   double latestMs = 0;
+  int earliestFrame = 0;
+  int latestFrame = 0;
   std::size_t tailBytes = 0;      // bytes of the range the device never received
   std::size_t bytesAtTheEnd = 0;  // bytes handed over when the play ended
   std::size_t length = 0;
@@ -106,7 +108,8 @@ class SyncTest : public StartedWindowTest {
     const std::int64_t clicked = HiResClock::Now();
     window->ClickControl(cmdPlayStartToEnd);
     EXPECT_EQ(window->playing, 1);
-    ticks.push_back({clicked, 0});  // the first frame shows before the device has a byte
+    // The first frame is drawn before the write; it can be painted once the click is handled.
+    ticks.push_back({HiResClock::Now(), window->playStartFrame});
     const PlayBuffer range = sheet().GetPlayBuffer(0, SheetState.frameCount);
     RunUntil([this] { return window->playing == 0; }, 5000);
     EXPECT_EQ(window->playing, 0) << "the play ended";
@@ -150,8 +153,12 @@ class SyncTest : public StartedWindowTest {
     m.frames = static_cast<int>(offsets.size());
     if (!offsets.empty()) {
       m.meanMs = std::accumulate(offsets.begin(), offsets.end(), 0.0) / offsets.size();
-      m.earliestMs = *std::min_element(offsets.begin(), offsets.end());
-      m.latestMs = *std::max_element(offsets.begin(), offsets.end());
+      const auto earliest = std::min_element(offsets.begin(), offsets.end());
+      const auto latest = std::max_element(offsets.begin(), offsets.end());
+      m.earliestMs = *earliest;
+      m.latestMs = *latest;
+      m.earliestFrame = static_cast<int>(earliest - offsets.begin());
+      m.latestFrame = static_cast<int>(latest - offsets.begin());
     }
     // The device has written everything once it is closed.
     const std::string written = ReadFile(outFile);
@@ -197,8 +204,8 @@ TEST_P(PlaySync, ThePictureShowsTheFrameBeingHeardAndTheWholeRangeIsPlayed) {
     EXPECT_EQ(m.frames, SheetState.frameCount);
     EXPECT_GE(m.meanMs, -5.0);
     EXPECT_LE(m.meanMs, 5.0);
-    EXPECT_GE(m.earliestMs, -5.0) << "a picture came before its sound";
-    EXPECT_LE(m.latestMs, 10.0);
+    EXPECT_GE(m.earliestMs, -5.0) << "frame " << m.earliestFrame << "'s picture came first";
+    EXPECT_LE(m.latestMs, 10.0) << "frame " << m.latestFrame;
     EXPECT_EQ(m.bytesAtTheEnd, m.length) << "every byte reached the device before the end";
     EXPECT_EQ(m.tailBytes, 0u);
     if (m.tailBytes == 0 && m.bytesAtTheEnd == m.length) ++whole;
