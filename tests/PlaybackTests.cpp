@@ -410,7 +410,7 @@ TEST_F(PlaybackTest, StepsAreSilentUntilSoundWhileSteppingIsChosen) {
   window->HandleKey(vk_Right, 0);
   sheet().MouseUp(sheet::CursorX(5), 60, 1);
   EXPECT_TRUE(device->steps.empty());
-  window->HandleCommand(cmdSoundWhileStepping, 0, C_Button);
+  window->ChooseMenuItem(cmdSoundWhileStepping);
   EXPECT_EQ(window->GetValue(cmdSoundWhileStepping), 1);
   EXPECT_EQ(window->viewSettings.GetInt("soundWhileStepping", 0), 1);
   window->HandleCommand(cmdSoundWhileStepping, 0, C_Button);
