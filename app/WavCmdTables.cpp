@@ -18,6 +18,8 @@ const vMenu kFileMenu[] = {
 
 // Text after a tab is the item's shortcut.
 const vMenu kViewMenu[] = {
+    {"Sound While &Stepping", cmdSoundWhileStepping, nullptr},
+    {"-", cmdSeparator, nullptr},
     {"Zoom &1x", cmdZoom1, nullptr},
     {"Zoom &2x", cmdZoom2, nullptr},
     {"Zoom &3x", cmdZoom3, nullptr},

@@ -54,6 +54,7 @@ const WavCmdWindow::CommandRoute WavCmdWindow::kRoutes[] = {
     {cmdZoom3, &WavCmdWindow::Zoom3Command},
     {cmdZoomIn, &WavCmdWindow::ZoomInCommand},
     {cmdZoomOut, &WavCmdWindow::ZoomOutCommand},
+    {cmdSoundWhileStepping, &WavCmdWindow::SoundWhileSteppingCommand},
 };
 
 WavCmdWindow::WavCmdWindow(const std::string& caption, int width, int height)
@@ -75,9 +76,11 @@ WavCmdWindow::WavCmdWindow(const std::string& caption, int width, int height)
   waveOut = MakeSystemWaveOut();
   // The device reads the clip in place: a new clip first ends the play.
   sheetView->beforeClipReplaced = [this] { StopRunningPlay(); };
+  sheetView->cursorMoved = [this] { SoundFrame(CursorFrame()); };
 }
 
 WavCmdWindow::~WavCmdWindow() {
+  EndStepSound();
   if (playing != 0) {
     // Silence the device before the clip it reads goes; no notices from a closing window.
     playTimer->TimerStop();
@@ -186,6 +189,7 @@ void WavCmdWindow::GotoLoc2Command(ItemVal) {
 }
 
 void WavCmdWindow::StepCursorKey(int delta) {
+  const int from = CursorFrame();
   const StepOutcome step = StepCursor(delta);
   if (step.scrolled) {
     if (sheetView->EditCursorPhoneme(0, editFetch) != 0) ShowNotice("Memory Error");
@@ -196,6 +200,7 @@ void WavCmdWindow::StepCursorKey(int delta) {
   sheetView->MoveCursorTo(sheet::CursorX(step.cell));
   sheetView->FetchCursorPhoneme();
   sheetView->DrawMouthShape();
+  if (CursorFrame() != from) SoundFrame(CursorFrame());
 }
 
 void WavCmdWindow::HandleKey(vKey key, unsigned shift) {

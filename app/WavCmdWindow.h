@@ -50,8 +50,13 @@ class WavCmdWindow : public vCmdWindow {
   void StartPlay(int startFrame, int endFrame);
   void CloseWaveOut();
   void ShowWaveError(int code, int location);
-  // Ends a running play before its clip is replaced or the window goes.
+  // Ends a running play (and a step's sound) before its clip is replaced or the window goes.
   void StopRunningPlay();
+  // Sound While Stepping: a cursor move by a key or a click sounds the frame it lands on, once.
+  bool SoundWhileStepping() const;
+  void SoundFrame(int frame);
+  // Silences a step's sound and closes the device it held.
+  void EndStepSound();
 
   std::string projectPath;
   int playFrame = 0;
@@ -61,6 +66,10 @@ class WavCmdWindow : public vCmdWindow {
   std::unique_ptr<WaveOutDevice> waveOut;
   WaveHeader waveHeader;
   int playing = 0;
+  // The device is open for a step's sound (never during a play); its one-frame buffer.
+  bool stepSounding = false;
+  WaveHeader stepHeader;
+  std::int64_t stepWritten = 0;
   int changed = 0;
   std::unique_ptr<vMenuPane> menuBar;
   std::unique_ptr<WavCanvasPane> sheetView;
@@ -98,6 +107,10 @@ class WavCmdWindow : public vCmdWindow {
   void PlayCommand(ItemVal id);
   void StopCommand();
   void PlayTick();
+  void StepSoundTick();
+  void SoundWhileSteppingCommand(ItemVal value);
+  // Bytes the device plays per second of the current clip.
+  double PlayBytesPerSecond() const;
   void StopSequence();
   void BackCommand(ItemVal value);
   void ForwardCommand(ItemVal value);

@@ -146,6 +146,7 @@ void WavCmdWindow::ProcessSettings(bool atStartup) {
     viewSettingsPath = WorkingDirectory() + kSeparator + kViewSettingsFile;
     viewSettings.Load(viewSettingsPath);
     ApplySavedZoom();
+    SetValue(cmdSoundWhileStepping, SoundWhileStepping() ? 1 : 0);
     if (sheetView->LoadPhonemeFile() != 0) {
       ShowNotice("Phonem.txt Not found!! or Has Errors!!!");
       return;

@@ -14,8 +14,9 @@ enum : ItemVal {
   cmdExportMoho = 32110,
   cmdImportMoho = 32111,
   cmdExit = 32108,
-  // View menu: zoom.
+  // View menu: sound while stepping, zoom.
   cmdViewMenu = 32002,
+  cmdSoundWhileStepping = 32200,
   cmdZoom1 = 32210,
   cmdZoom2 = 32211,
   cmdZoom3 = 32212,

@@ -80,7 +80,9 @@ TEST_F(StartupTest, MenusHoldTheirItemsInOrder) {
   // The View menu, between Edit and Help.
   EXPECT_EQ(menus[2].label, "&View");
   EXPECT_EQ(menus[2].id, 32002);
-  const std::vector<std::pair<std::string, ItemVal>> view = {{"Zoom &1x", 32210},
+  const std::vector<std::pair<std::string, ItemVal>> view = {{"Sound While &Stepping", 32200},
+                                                             {"-", 32090},
+                                                             {"Zoom &1x", 32210},
                                                              {"Zoom &2x", 32211},
                                                              {"Zoom &3x", 32212},
                                                              {"Zoom &In\tCtrl++", 32213},

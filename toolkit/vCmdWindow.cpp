@@ -103,6 +103,13 @@ void vCmdWindow::SetValue(ItemVal id, ItemVal val) {
       c.button->update();
     }
   }
+  // A menu item given a value shows it as a check mark.
+  auto it = d->actions.find(id);
+  if (it != d->actions.end() && it->second) {
+    const QSignalBlocker block(it->second);
+    it->second->setCheckable(true);
+    it->second->setChecked(val != 0);
+  }
 }
 
 void vCmdWindow::SetString(ItemVal id, const std::string& text) {
@@ -127,6 +134,11 @@ std::string vCmdWindow::GetTitle() const {
 
 int vCmdWindow::GetValue(ItemVal id) const {
   const Impl::Control* c = d->Find(id);
+  if (c == nullptr) {
+    auto it = d->actions.find(id);
+    if (it != d->actions.end() && it->second && it->second->isCheckable())
+      return it->second->isChecked() ? 1 : 0;
+  }
   if (c == nullptr || c->type != C_ToggleButton || !c->button) return -1;
   return c->button->isChecked() ? 1 : 0;
 }

@@ -49,6 +49,7 @@ void WavCanvasPane::MouseUp(int x, int, int button) {
   if (SheetState.cursorCell != previousCell) {
     FetchCursorPhoneme();
     DrawMouthShape();
+    if (cursorMoved) cursorMoved();
   }
 }
 

@@ -114,8 +114,13 @@ class WavCanvasPane : public vCanvasPane {
   int windowOrigin = 0;
   MouthPreview preview;
   EditHistory history;
+  // What the last play step drew in the preview box, while nothing else has drawn there since.
+  PreviewAction previewShown;
+  bool previewCurrent = false;
   // Called before the clip's data is replaced, so that nothing still plays from it.
   std::function<void()> beforeClipReplaced;
+  // Called when a click has moved the cursor to another cell.
+  std::function<void()> cursorMoved;
 
   vPen greyPen;
   vPen tintPen;
