@@ -3,6 +3,7 @@
 #include <time.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -31,6 +32,21 @@
 namespace lipsync {
 
 namespace {
+
+// The phone set made at build time: once installed, in the shared data folder beside the
+// program (libexec/pelko/pelko and bin/pelko-autokey both reach share/pelko); else in the build
+// tree.
+std::string DefaultMdefPath() {
+  std::error_code error;
+  const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
+  if (!error) {
+    for (const char* relative : {"../../share/pelko/mdef.ci", "../share/pelko/mdef.ci"}) {
+      const std::filesystem::path candidate = program.parent_path() / relative;
+      if (std::filesystem::exists(candidate, error)) return candidate.lexically_normal().string();
+    }
+  }
+  return PELKO_CI_MDEF;
+}
 
 // Utterances stay under 30 s so the search's memory and time stay linear in the recording.
 constexpr double kMaxUtteranceSeconds = 25.0;
@@ -277,7 +293,7 @@ AutoKeyResult Work::Run(const ClipAudio& audio, const std::string& text,
 
   std::unique_ptr<Engine>& engine = CachedEngine();
   const std::string modelDir = options.modelDir.empty() ? PELKO_SPHINX_MODEL : options.modelDir;
-  const std::string mdef = options.mdefPath.empty() ? PELKO_CI_MDEF : options.mdefPath;
+  const std::string mdef = options.mdefPath.empty() ? DefaultMdefPath() : options.mdefPath;
   if (!engine || engine->modelDir != modelDir || engine->mdefPath != mdef) {
     engine = std::make_unique<Engine>();
     engine->modelDir = modelDir;
