@@ -14,18 +14,13 @@ saver="$build/tests/save_loop"
 pelko="${PELKO_PROGRAM:-$build/pelko}"
 phonemes="$top/share/Phonem.txt"
 
-work="$(mktemp -d /tmp/pelko-kill-XXXXXX)"
-pids=()
-cleanup() {
-  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
-  rm -rf "$work"
-}
-trap cleanup EXIT
+session_name=kill
+source "$top/tests/e2e/session.sh"
 
 # A random pause of 0 to $1 milliseconds.
 pause() { sleep "$(printf '0.%03d' $((RANDOM % $1)))"; }
 
-# Part 1: kills during saves.
+# Kills during saves.
 torn=0
 clutter=0
 for i in $(seq "$runs"); do
@@ -50,7 +45,7 @@ for i in $(seq "$runs"); do
 done
 echo "kills during a save: $runs runs, $torn torn, $clutter with another file in the folder"
 
-# Part 2: kills of the real program while it exits.
+# Kills of the real program while it exits.
 exit_torn=0
 exit_clutter=0
 exit_runs=0
@@ -59,17 +54,7 @@ ended_first=0
 # sending takes about 45 ms here and the exit ends about 5 ms later.
 exit_pause="${PELKO_KILL_EXIT_MS:-25}"
 if command -v Xvfb >/dev/null && command -v xdotool >/dev/null && command -v openbox >/dev/null; then
-  for n in $(seq 120 199); do
-    if [ ! -e "/tmp/.X11-unix/X$n" ] && [ ! -e "/tmp/.X$n-lock" ]; then display=":$n"; break; fi
-  done
-  Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
-  pids+=($!)
-  export DISPLAY="$display"
-  sleep 1
-  openbox >/dev/null 2>&1 &
-  pids+=($!)
-  sleep 0.5
-  unset QT_QPA_PLATFORM
+  start_display 120 199
   folder="$work/exit"
   mkdir "$folder"
   cp "$phonemes" "$folder/"
@@ -78,12 +63,8 @@ if command -v Xvfb >/dev/null && command -v xdotool >/dev/null && command -v ope
   start() {
     "$pelko" >/dev/null 2>&1 &
     app=$!
-    local id=""
-    for _ in $(seq 100); do
-      id="$(xdotool search --onlyvisible --name "^(No Project|Notice)" 2>/dev/null | head -1 || true)"
-      [ -n "$id" ] && break
-      sleep 0.1
-    done
+    local id
+    id="$(window "(No Project|Notice)" 100)"
     [ -n "$id" ] || return 1
     xdotool windowactivate --sync "$id" >/dev/null 2>&1 || true
     sleep 0.2

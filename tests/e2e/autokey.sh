@@ -10,67 +10,9 @@ share="$(realpath "$2")"
 tool="${3:+$(realpath "$3")}"
 language="${4:-french}"
 
-work="$(mktemp -d /tmp/pelko-autokey-XXXXXX)"
-pids=()
-cleanup() {
-  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
-  rm -rf "$work"
-}
-trap cleanup EXIT
-fail() {
-  echo "FAIL: $*" >&2
-  cat "$work"/run*.log >&2 2>/dev/null || true
-  exit 1
-}
-
-for n in $(seq 280 359); do
-  if [ ! -e "/tmp/.X11-unix/X$n" ] && [ ! -e "/tmp/.X$n-lock" ]; then display=":$n"; break; fi
-done
-Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
-pids+=($!)
-export DISPLAY="$display"
-for _ in $(seq 100); do [ -e "/tmp/.X11-unix/X${display#:}" ] && break; sleep 0.1; done
-sleep 0.3
-openbox >/dev/null 2>&1 &
-pids+=($!)
-sleep 0.5
-unset QT_QPA_PLATFORM
-
-activate() {
-  local id=""
-  for _ in $(seq 100); do
-    id="$(xdotool search --onlyvisible --name "^$1" 2>/dev/null | head -1 || true)"
-    [ -n "$id" ] && break
-    sleep 0.1
-  done
-  [ -n "$id" ] || fail "no window '$1'"
-  xdotool windowactivate --sync "$id" >/dev/null 2>&1 || true
-  sleep 0.3
-}
-# Waits until no visible window's caption starts with "$1".
-gone() {
-  for _ in $(seq 300); do
-    xdotool search --onlyvisible --name "^$1" >/dev/null 2>&1 || return 0
-    sleep 0.1
-  done
-  fail "the window '$1' stayed"
-}
-keys() { xdotool key --clearmodifiers "$@"; sleep 0.3; }
-typed() { xdotool type --delay 10 "$1"; sleep 0.2; }
-ended() {
-  local status=0
-  for _ in $(seq 100); do kill -0 "$1" 2>/dev/null || break; sleep 0.1; done
-  kill -0 "$1" 2>/dev/null && fail "the program did not end"
-  wait "$1" || status=$?
-  [ "$status" -eq 0 ] || fail "exit status $status"
-}
-save_as() {
-  keys alt+f a
-  activate "Save Xsheet"
-  typed "$work/$1"
-  keys Return
-  activate "$1.txt"
-}
+session_name=autokey
+source "$(dirname "$0")/session.sh"
+start_display 280 359
 
 cd "$work"
 cp "$share/Phonem.txt" "$share/Phonemap.txt" .
@@ -89,16 +31,7 @@ espeak-ng -v "$voice" -w speech.wav "$text"
 app=$!
 pids+=($app)
 activate "No Project"
-keys alt+f n
-activate "New Project"
-keys ctrl+a
-typed "24"
-keys Tab space
-activate "Open PelkoXsheet File"
-typed "$work/speech.wav"
-keys Return
-activate "New Project"
-keys Return
+new_project "$work/speech.wav"
 activate "New Project"
 save_as before
 keys alt+e a

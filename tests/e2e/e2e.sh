@@ -9,20 +9,7 @@ pelko="$(realpath "$1")"
 share="$(realpath "$2")"
 run_locale="${3:-}"
 
-# No dot in the folder: Save As appends ".txt" only to a path without one.
-work="$(mktemp -d /tmp/pelko-e2e-XXXXXX)"
-pids=()
-cleanup() {
-  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-fail() {
-  echo "FAIL: $*" >&2
-  cat "$work"/run*.log >&2 2>/dev/null || true
-  exit 1
-}
+source "$(dirname "$0")/session.sh"
 
 if [ -n "$run_locale" ]; then
   if ! locale -a 2>/dev/null | grep -qix "$(echo "$run_locale" | sed 's/UTF-8/utf8/I')"; then
@@ -44,55 +31,11 @@ start_pelko() {
   fi
 }
 
-for n in $(seq 120 199); do
-  if [ ! -e "/tmp/.X11-unix/X$n" ] && [ ! -e "/tmp/.X$n-lock" ]; then display=":$n"; break; fi
-done
-Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
-pids+=($!)
-export DISPLAY="$display"
-for _ in $(seq 100); do xdpyinfo >/dev/null 2>&1 && break; [ -e "/tmp/.X11-unix/X${display#:}" ] && break; sleep 0.1; done
-sleep 0.3
-openbox >/dev/null 2>&1 &
-pids+=($!)
-sleep 0.5
-unset QT_QPA_PLATFORM
-
-# Waits for a visible window whose caption starts with "$1" (the window manager's caption adds
-# " — Pelko", which the pattern cannot match across) and makes it the active one.
-activate() {
-  local id=""
-  for _ in $(seq 100); do
-    id="$(xdotool search --onlyvisible --name "^$1" 2>/dev/null | head -1 || true)"
-    [ -n "$id" ] && break
-    sleep 0.1
-  done
-  [ -n "$id" ] || fail "no window '$1' among: $(wmctrl -l 2>&1 | tr "\n" ";")"
-  xdotool windowactivate --sync "$id" >/dev/null 2>&1 || true
-  sleep 0.3
-}
-
-keys() { xdotool key --clearmodifiers "$@"; sleep 0.3; }
-typed() { xdotool type --delay 10 "$1"; sleep 0.2; }
-
-# Waits for the program to end and checks its exit status.
-ended() {
-  local status=0
-  for _ in $(seq 100); do kill -0 "$1" 2>/dev/null || break; sleep 0.1; done
-  kill -0 "$1" 2>/dev/null && fail "the program did not end"
-  wait "$1" || status=$?
-  [ "$status" -eq 0 ] || fail "exit status $status"
-}
-
-le32() { printf "\\x$(printf %02x $(($1 & 255)))\\x$(printf %02x $((($1 >> 8) & 255)))\\x$(printf %02x $((($1 >> 16) & 255)))\\x$(printf %02x $((($1 >> 24) & 255)))"; }
-le16() { printf "\\x$(printf %02x $(($1 & 255)))\\x$(printf %02x $((($1 >> 8) & 255)))"; }
+start_display 120 199
 
 cd "$work"
 cp "$share/Phonem.txt" .
-# Two seconds of 16-bit mono noise at 44100 Hz: 48 frames at 24 fps.
-{
-  printf RIFF; le32 176436; printf 'WAVEfmt '; le32 16; le16 1; le16 1; le32 44100; le32 88200
-  le16 2; le16 16; printf data; le32 176400; head -c 176400 /dev/urandom
-} > talk.wav
+two_second_wave /dev/urandom > talk.wav   # noise: 48 frames at 24 fps
 
 start_pelko >"$work/run1.log" 2>&1 &
 app=$!
@@ -100,23 +43,10 @@ pids+=($app)
 activate "Notice"          # first start: the settings file is created
 keys Return
 activate "No Project"
-keys alt+f n
-activate "New Project"
-keys ctrl+a
-typed "24"                         # frames per second
-keys Tab space                     # Load Wave
-activate "Open PelkoXsheet File"
-typed "$work/talk.wav"
-keys Return
-activate "New Project"
-keys Return                        # OK
+new_project "$work/talk.wav"
 activate "New Project"
 keys a Right e Right r
-keys alt+f a
-activate "Save Xsheet"
-typed "$work/take1"
-keys Return
-activate "take1.txt"
+save_as take1
 keys alt+f x
 ended "$app"
 

@@ -8,6 +8,7 @@ pelko="$(realpath "$1")"
 share="$(realpath "$2")"
 writeRecordings="$(realpath "$3")"
 source "$(dirname "$0")/session.sh"
+start_display 120 199
 
 cd "$work"
 cp "$share/Phonem.txt" .
@@ -15,16 +16,7 @@ cp "$share/Phonem.txt" .
 
 # New Project with a recording the clip refuses: its notice, then Yes to the conversion.
 new_project_converting() {
-  keys alt+f n
-  activate "New Project"
-  keys ctrl+a
-  typed "24"
-  keys Tab space                   # Load Wave
-  activate "Open PelkoXsheet File"
-  typed "$1"
-  keys Return
-  activate "New Project"
-  keys Return                      # OK
+  new_project "$1"
   activate "Notice"                # Wave function Error!!
   keys Return
   activate "Yes or No"             # Convert NAME to a 16-bit PCM WAVE copy ...?
@@ -46,11 +38,7 @@ keys ctrl+a
 typed "$work/talk.dat"
 keys Return
 activate "New Project"
-keys alt+f a
-activate "Save Xsheet"
-typed "$work/take1"
-keys Return
-activate "take1.txt"
+save_as take1
 keys alt+f x
 ended "$app"
 
@@ -67,11 +55,7 @@ activate "Import Moho Switch"
 typed "$work/talk.dat"
 keys Return
 activate "New Project"
-keys alt+f a
-activate "Save Xsheet"
-typed "$work/take2"
-keys Return
-activate "take2.txt"
+save_as take2
 keys alt+f x
 ended "$app"
 

@@ -11,28 +11,22 @@ build="$2"
 mkdir -p "$build"
 build="$(realpath "$build")"
 
-work="$(mktemp -d /tmp/pelko-package-XXXXXX)"
-pids=()
+session_name=package
+source "$top/tests/e2e/session.sh"
 installed_before=0
 dpkg-query -W -f='${Status}' pelko 2>/dev/null | grep -q "install ok installed" && installed_before=1
 sudo=""
 [ "$(id -u)" -ne 0 ] && sudo="sudo"
 apt_get() { DEBIAN_FRONTEND=noninteractive $sudo apt-get -o DPkg::Lock::Timeout=300 "$@"; }
 cleanup() {
-  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
+  stop_programs
   # Leave the machine as it was: a Pelko the user had installed stays.
   if [ "$installed_before" -eq 0 ] && dpkg-query -W pelko >/dev/null 2>&1; then
     apt_get remove -y -qq pelko >/dev/null 2>&1 || true
   fi
-  rm -rf "$work"
+  remove_work
 }
 trap cleanup EXIT
-
-fail() {
-  echo "FAIL: $*" >&2
-  cat "$work"/run*.log >&2 2>/dev/null || true
-  exit 1
-}
 
 # The plain build of the issue's command, with the test libraries out of reach.
 cmake -S "$top" -B "$build" -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON \
@@ -64,49 +58,13 @@ printf 'Hello! I am Pelko. Watch my lips move.\n' >"$work/hello-text.txt"
   { cat "$work/autokey.log" >&2; fail "installed pelko-autokey"; }
 grep -q '"KeyFrames",' "$work/hello-keys.txt" || fail "pelko-autokey wrote no Xsheet"
 
-for n in $(seq 200 299); do
-  if [ ! -e "/tmp/.X11-unix/X$n" ] && [ ! -e "/tmp/.X$n-lock" ]; then display=":$n"; break; fi
-done
-Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
-pids+=($!)
-export DISPLAY="$display"
-for _ in $(seq 100); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
-openbox >/dev/null 2>&1 &
-pids+=($!)
-sleep 0.5
-unset QT_QPA_PLATFORM XDG_DATA_HOME
+start_display 200 299
+unset XDG_DATA_HOME
 export SDL_AUDIODRIVER=dummy
 export HOME="$work/home"
 mkdir -p "$HOME"
 folder="$HOME/.local/share/pelko"
 
-# The id of a visible window whose caption starts with $1, waiting up to $2 tenths of a second.
-window() {
-  local id=""
-  for _ in $(seq "$2"); do
-    id="$(xdotool search --onlyvisible --name "^$1" 2>/dev/null | head -1 || true)"
-    [ -n "$id" ] && break
-    sleep 0.1
-  done
-  echo "$id"
-}
-activate() {
-  local id
-  id="$(window "$1" 100)"
-  [ -n "$id" ] || fail "no window '$1' among: $(wmctrl -l 2>&1 | tr "\n" ";")"
-  xdotool windowactivate --sync "$id" >/dev/null 2>&1 || true
-  sleep 0.3
-}
-keys() { xdotool key --clearmodifiers "$@"; sleep 0.3; }
-quit() {
-  activate "No Project"
-  keys alt+f x
-  local status=0
-  for _ in $(seq 100); do kill -0 "$1" 2>/dev/null || break; sleep 0.1; done
-  kill -0 "$1" 2>/dev/null && fail "the editor did not end"
-  wait "$1" || status=$?
-  [ "$status" -eq 0 ] || fail "exit status $status"
-}
 shipped_files() { (cd "$1" && find . -type f | sort); }
 
 # First start: the one notice is the settings file being created, which the editor does only
