@@ -18,21 +18,8 @@ class AutoKeyLibraryTest : public WindowTest {
     std::filesystem::copy_file(std::filesystem::path(PELKO_SHARE_DIR) / "Phonemap.txt",
                                folder.path() / "Phonemap.txt");
     Start();
-    cwd = std::filesystem::canonical(folder.path()).string();
     seam.Clear();
   }
-  void Command(ItemVal id) { window->HandleCommand(id, 0, C_Button); }
-  std::vector<std::pair<int, int>> Keys() {
-    std::vector<std::pair<int, int>> keys;
-    for (const PhonemeKey& k : sheet().KeysInRange(0, SheetState.frameCount + 1))
-      keys.emplace_back(k.frame, k.phoneme);
-    return keys;
-  }
-  void SaveAs(const std::string& name) {
-    seam.files.push_back(cwd + "/" + name);
-    ASSERT_EQ(window->SaveProjectAs(), 0);
-  }
-  std::string cwd;
 };
 
 }  // namespace
@@ -52,13 +39,7 @@ TEST_F(AutoKeyLibraryTest, SpeechIsKeyedInItsLanguageAndUndoesToTheSavedFile) {
     const std::string say =
         std::string("espeak-ng -v ") + c.voice + " -w '" + wave + "' \"" + c.text + "\"";
     if (std::system(say.c_str()) != 0) GTEST_SKIP() << "espeak-ng is not installed";
-    seam.files.push_back(wave);
-    seam.dialogScripts.push_back([](vModalDialog& d) {
-      d.TypeText(idFpsField, "24");
-      d.PressButton(idLoadWave);
-      d.PressButton(idOk);
-    });
-    Command(cmdNew);
+    NewProject(wave, "24");
     SaveAs("before.txt");
     const std::string before = ReadFile(cwd + "/before.txt");
     int language = -1;
@@ -82,21 +63,21 @@ TEST_F(AutoKeyLibraryTest, SpeechIsKeyedInItsLanguageAndUndoesToTheSavedFile) {
     Command(cmdAutoKey);
     ASSERT_GE(language, 0);
     EXPECT_EQ(seam.Notices(), std::vector<std::string>{});
-    const auto keyed = Keys();
+    const auto keyed = ShownKeys();
     EXPECT_GE(keyed.size(), 8u);
     EXPECT_EQ(window->changed, 1);
     Command(cmdUndo);
-    EXPECT_TRUE(Keys().empty());
+    EXPECT_TRUE(ShownKeys().empty());
     EXPECT_EQ(window->changed, 0);
     SaveAs("undone.txt");
     EXPECT_EQ(ReadFile(cwd + "/undone.txt"), before);
     Command(cmdRedo);
-    EXPECT_EQ(Keys(), keyed);
+    EXPECT_EQ(ShownKeys(), keyed);
     SaveAs("keyed.txt");
     seam.answers.push_back(1);
     seam.files.push_back(cwd + "/keyed.txt");
     Command(cmdOpen);
     SheetState.firstFrame = 0;
-    EXPECT_EQ(Keys(), keyed) << "the saved Xsheet opens with the same keys";
+    EXPECT_EQ(ShownKeys(), keyed) << "the saved Xsheet opens with the same keys";
   }
 }

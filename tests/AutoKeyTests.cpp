@@ -50,15 +50,8 @@ class AutoKeyTest : public WindowTest {
     engine->answer.keys = {{5, 1}, {9, 2}, {30, 0}, {95, 1}};
     seam.Clear();
   }
-  void Command(ItemVal id) { window->HandleCommand(id, 0, C_Button); }
   void NewProject() {
-    seam.files.push_back(MakeWave("talk.wav", 4.0));  // 100 frames
-    seam.dialogScripts.push_back([](vModalDialog& d) {
-      d.TypeText(idFpsField, "25");
-      d.PressButton(idLoadWave);
-      d.PressButton(idOk);
-    });
-    Command(cmdNew);
+    WindowTest::NewProject(MakeWave("talk.wav", 4.0));  // 100 frames
     seam.Clear();
   }
   void AutoKey(const Choices& c) {

@@ -21,7 +21,6 @@ class CommandTest : public StartedWindowTest {
     sheet().DrawPoint(sheet::CellLeft(5) + 10, 160);
   }
   bool Marked() { return sheet().PixelAt(sheet::CellLeft(5) + 10, 160) == kMarker; }
-  void Command(ItemVal id) { window->HandleCommand(id, 0, C_Button); }
 };
 
 }  // namespace

@@ -14,31 +14,13 @@ class EditTest : public WindowTest {
     WindowTest::SetUp();
     UsePhonemes(ThreePhonemes());
     Start();
-    cwd = std::filesystem::canonical(folder.path()).string();
     NewProject(MakeWave("talk.wav", 4.0));  // 100 frames
     seam.Clear();
-  }
-  void Command(ItemVal id) { window->HandleCommand(id, 0, C_Button); }
-  void NewProject(const std::string& wave) {
-    seam.files.push_back(wave);
-    seam.dialogScripts.push_back([](vModalDialog& d) {
-      d.TypeText(idFpsField, "25");
-      d.PressButton(idLoadWave);
-      d.PressButton(idOk);
-    });
-    Command(cmdNew);
   }
   void At(int firstFrame, int cell) {
     SheetState.firstFrame = firstFrame;
     SheetState.cursorCell = cell;
     sheet().RefreshSheet();
-  }
-  // The whole track as the sheet shows it, unstored window edits included.
-  Keys Shown() {
-    Keys keys;
-    for (const PhonemeKey& k : sheet().KeysInRange(0, SheetState.frameCount + 1))
-      keys.emplace_back(k.frame, k.phoneme);
-    return keys;
   }
   // The keys the track holds once the window is stored, as a save would.
   Keys Stored() {
@@ -48,11 +30,6 @@ class EditTest : public WindowTest {
       keys.emplace_back(sheet().track.KeyFrameAt(i), sheet().track.KeyPhonemeAt(i));
     return keys;
   }
-  void SaveAs(const std::string& name) {
-    seam.files.push_back(cwd + "/" + name);
-    ASSERT_EQ(window->SaveProjectAs(), 0);
-  }
-  std::string cwd;
 };
 
 }  // namespace
@@ -92,15 +69,15 @@ TEST_F(EditTest, EveryEditKindUndoesAndRedoes) {
     window->HandleKey('a', 0);
     SheetState.cursorCell = 4;
     window->HandleKey('e', 0);
-    const Keys before = Shown();
+    const Keys before = ShownKeys();
     ASSERT_EQ(before, (Keys{{12, 1}, {14, 2}, {60, 0}}));
     // The cursor frame 14 (cell 4) is where the single-cell edits act.
     c.edit(*window);
-    EXPECT_EQ(Shown(), c.want);
+    EXPECT_EQ(ShownKeys(), c.want);
     Command(cmdUndo);
-    EXPECT_EQ(Shown(), before);
+    EXPECT_EQ(ShownKeys(), before);
     Command(cmdRedo);
-    EXPECT_EQ(Shown(), c.want);
+    EXPECT_EQ(ShownKeys(), c.want);
     EXPECT_EQ(Stored(), c.want);
   }
 }
@@ -113,7 +90,7 @@ TEST_F(EditTest, UndoMovesTheSheetToTheFrameItChanged) {
   EXPECT_EQ(SheetState.firstFrame, 40);
   EXPECT_EQ(SheetState.cursorCell, 5);
   EXPECT_EQ(sheet().currentPhoneme, kNone);
-  EXPECT_EQ(Shown(), Keys{});
+  EXPECT_EQ(ShownKeys(), Keys{});
   Command(cmdGotoEnd);
   Command(cmdRedo);
   EXPECT_EQ(SheetState.firstFrame, 40) << "the frame comes to the centre cell";
@@ -130,9 +107,9 @@ TEST_F(EditTest, MenuAndShortcutsReachUndoAndRedo) {
   At(0, 3);
   window->HandleKey('a', 0);
   window->ChooseMenuItem(cmdUndo);
-  EXPECT_EQ(Shown(), Keys{});
+  EXPECT_EQ(ShownKeys(), Keys{});
   window->ChooseMenuItem(cmdRedo);
-  EXPECT_EQ(Shown(), (Keys{{3, 1}}));
+  EXPECT_EQ(ShownKeys(), (Keys{{3, 1}}));
   struct Case {
     vKey key;
     unsigned shift;
@@ -151,7 +128,7 @@ TEST_F(EditTest, MenuAndShortcutsReachUndoAndRedo) {
   };
   for (const Case& c : cases) {
     window->HandleKey(c.key, c.shift);
-    EXPECT_EQ(Shown(), c.want) << static_cast<char>(c.key) << " " << c.shift;
+    EXPECT_EQ(ShownKeys(), c.want) << static_cast<char>(c.key) << " " << c.shift;
   }
   window->HandleKey(vk_Left, vKeyControl);
   EXPECT_EQ(SheetState.cursorCell, 2);
@@ -207,7 +184,7 @@ TEST_F(EditTest, NewAndOpenStartAnEmptyHistory) {
   window->HandleKey('e', 0);
   NewProject(cwd + "/talk.wav");
   Command(cmdUndo);
-  EXPECT_EQ(Shown(), Keys{});
+  EXPECT_EQ(ShownKeys(), Keys{});
   EXPECT_FALSE(sheet().history.CanUndo());
   window->HandleKey('e', 0);
   seam.answers.push_back(1);
@@ -215,7 +192,7 @@ TEST_F(EditTest, NewAndOpenStartAnEmptyHistory) {
   Command(cmdOpen);
   ASSERT_EQ(window->GetTitle(), "take.txt");
   Command(cmdUndo);
-  EXPECT_EQ(Shown(), (Keys{{0, 1}}));
+  EXPECT_EQ(ShownKeys(), (Keys{{0, 1}}));
   EXPECT_EQ(window->changed, 0);
 }
 
@@ -228,17 +205,17 @@ TEST_F(EditTest, TheHistoryKeepsTheLastThousandSteps) {
     if (sheet().history.Revision() != revision) ++undone;
   }
   EXPECT_EQ(undone, 1000);
-  EXPECT_EQ(Shown(), (Keys{{0, 1}})) << "the first edit can no longer be undone";
+  EXPECT_EQ(ShownKeys(), (Keys{{0, 1}})) << "the first edit can no longer be undone";
 }
 
 TEST_F(EditTest, UndoWaitsForARunningPlay) {
   window->HandleKey('a', 0);
   window->playing = 1;
   Command(cmdUndo);
-  EXPECT_EQ(Shown(), (Keys{{0, 1}}));
+  EXPECT_EQ(ShownKeys(), (Keys{{0, 1}}));
   window->playing = 0;
   Command(cmdUndo);
-  EXPECT_EQ(Shown(), Keys{});
+  EXPECT_EQ(ShownKeys(), Keys{});
 }
 
 TEST_F(EditTest, AnUndoThatCannotStoreReportsAndStays) {
@@ -247,13 +224,13 @@ TEST_F(EditTest, AnUndoThatCannotStoreReportsAndStays) {
   Command(cmdGotoStart);  // frame 45 is now a key of the track
   sheet().track.SetKeyLimit(0);
   Command(cmdUndo);  // removing needs no room
-  EXPECT_EQ(Shown(), Keys{});
+  EXPECT_EQ(ShownKeys(), Keys{});
   Command(cmdGotoStart);
   seam.Clear();
   Command(cmdRedo);
   EXPECT_EQ(seam.Notices(), std::vector<std::string>{"Memory Error"});
-  EXPECT_EQ(Shown(), Keys{});
+  EXPECT_EQ(ShownKeys(), Keys{});
   sheet().track.SetKeyLimit(-1);
   Command(cmdRedo);
-  EXPECT_EQ(Shown(), (Keys{{45, 1}}));
+  EXPECT_EQ(ShownKeys(), (Keys{{45, 1}}));
 }

@@ -29,22 +29,10 @@ class ExchangeTest : public WindowTest {
   void SetUp() override {
     WindowTest::SetUp();
     UseShippedPhonemes();
-    cwd = fs::canonical(folder.path()).string();
     Start();
     seam.Clear();
   }
-  void Command(ItemVal id) { window->HandleCommand(id, 0, C_Button); }
   void Key(char c) { window->HandleKey(static_cast<vKey>(c), 0); }
-  // File > New with the wave chosen through Load Wave at `fps`.
-  void NewProject(const std::string& wave, const std::string& fps = "24") {
-    seam.files.push_back(wave);
-    seam.dialogScripts.push_back([fps](vModalDialog& d) {
-      d.TypeText(idFpsField, fps);
-      d.PressButton(idLoadWave);
-      d.PressButton(idOk);
-    });
-    Command(cmdNew);
-  }
   std::vector<std::string> Questions() const {
     std::vector<std::string> texts;
     for (const auto& s : seam.shown)
@@ -54,7 +42,6 @@ class ExchangeTest : public WindowTest {
   std::string Question(const std::string& name) const {
     return "Convert " + name + " to a 16-bit PCM WAVE copy that Pelko can open?";
   }
-  std::string cwd;
 };
 
 }  // namespace
@@ -75,7 +62,7 @@ TEST_F(ExchangeTest, aRefusedRecordingConvertsAndLoadsAsTheProjectsWave) {
     }
     seam.Clear();
     seam.answers.push_back(1);
-    NewProject(source);
+    NewProject(source, "24");
     const std::string copy = source + ".pelko.wav";
     EXPECT_EQ(seam.Notices(), std::vector<std::string>{"Wave function Error!!"});
     EXPECT_EQ(Questions(), std::vector<std::string>{Question(c.name)});
@@ -101,7 +88,7 @@ TEST_F(ExchangeTest, answeringNoKeepsTheRefusalAndTheOldClip) {
   WriteFile(source, FfmpegStyleWave(Speech()));
   seam.Clear();
   seam.answers.push_back(0);
-  NewProject(source);
+  NewProject(source, "24");
   EXPECT_EQ(seam.Notices(), std::vector<std::string>{"Wave function Error!!"});
   EXPECT_EQ(Questions(), std::vector<std::string>{Question("talk.wav")});
   EXPECT_FALSE(fs::exists(source + ".pelko.wav"));
@@ -118,7 +105,7 @@ TEST_F(ExchangeTest, whatTheDecoderCannotReadKeepsTheRefusalAlone) {
   for (const char* name : {"notes.wav", "tiny.wav"}) {
     SCOPED_TRACE(name);
     seam.Clear();
-    NewProject(cwd + "/" + name);
+    NewProject(cwd + "/" + name, "24");
     EXPECT_EQ(seam.Kinds(), (std::vector<std::string>{"dialog", "open", "notice"}));
     EXPECT_EQ(seam.Notices(), std::vector<std::string>{"Wave function Error!!"});
     EXPECT_EQ(SheetState.frameCount, 0);
@@ -130,7 +117,7 @@ TEST_F(ExchangeTest, aCancelledConversionLeavesNoFile) {
   WriteFile(source, FfmpegStyleWave(Speech()));
   seam.answers.push_back(1);
   seam.cancelJobAfterReports = 2;
-  NewProject(source);
+  NewProject(source, "24");
   EXPECT_EQ(seam.Notices(), std::vector<std::string>{"Wave function Error!!"});
   EXPECT_EQ(seam.jobReports.size(), 2u);
   EXPECT_EQ(SheetState.frameCount, 0);
@@ -148,7 +135,7 @@ TEST_F(ExchangeTest, aFolderThatCannotTakeTheCopySendsItBesideTheProjectAndSaysW
   // The copy's name is taken by a folder, which nothing can write over.
   fs::create_directory(source + ".pelko.wav");
   seam.answers.push_back(1);
-  NewProject(source);
+  NewProject(source, "24");
   // No project yet: the project's folder is where the settings say one would go.
   const std::string copy = cwd + "/talk.flac.pelko.wav";
   EXPECT_EQ(seam.Notices(), (std::vector<std::string>{
@@ -161,7 +148,7 @@ TEST_F(ExchangeTest, aFolderThatCannotTakeTheCopySendsItBesideTheProjectAndSaysW
 TEST_F(ExchangeTest, exportWritesTheSwitchFileOfTheKeysOnTheSheet) {
   Command(cmdExportMoho);
   EXPECT_EQ(seam.Notices(), std::vector<std::string>{"No loaded Project !!"});
-  NewProject(MakeWave("talk.wav", 2.0));
+  NewProject(MakeWave("talk.wav", 2.0), "24");
   Key('a');
   window->HandleKey(vk_Right, 0);
   Key('m');
@@ -181,7 +168,7 @@ TEST_F(ExchangeTest, exportWritesTheSwitchFileOfTheKeysOnTheSheet) {
 }
 
 TEST_F(ExchangeTest, importReplacesTheKeysAndReportsWhatItSkipped) {
-  NewProject(MakeWave("talk.wav", 2.0));
+  NewProject(MakeWave("talk.wav", 2.0), "24");
   Key('e');  // a key on frame 0 that the import replaces
   const std::string file = cwd + "/from-papagayo.dat";
   WriteFile(file, "MohoSwitch1\r\n1 rest\r\n5 MBP\r\n\r\n7 ai\r\n9 Ah\r\n12 zz\r\n60 rest\r\n");
@@ -216,7 +203,7 @@ TEST_F(ExchangeTest, importReplacesTheKeysAndReportsWhatItSkipped) {
 }
 
 TEST_F(ExchangeTest, aSwitchFileThatCannotBeTakenLeavesTheTrack) {
-  NewProject(MakeWave("talk.wav", 2.0));
+  NewProject(MakeWave("talk.wav", 2.0), "24");
   Key('e');
   ASSERT_EQ(sheet().CommitWindow(0), 0);
   window->changed = 0;
@@ -247,7 +234,7 @@ TEST_F(ExchangeTest, aSwitchFileThatCannotBeTakenLeavesTheTrack) {
 }
 
 TEST_F(ExchangeTest, aLongListOfUnknownNamesIsCut) {
-  NewProject(MakeWave("talk.wav", 2.0));
+  NewProject(MakeWave("talk.wav", 2.0), "24");
   std::string text = "MohoSwitch1\n1 AI\n";
   std::string listed;
   for (int i = 0; i < 25; ++i) {
@@ -269,7 +256,7 @@ TEST_F(ExchangeTest, aLongListOfUnknownNamesIsCut) {
 
 TEST_F(ExchangeTest, exportThenImportIntoAFreshProjectSavesTheSameXsheet) {
   const std::string wave = MakeWave("talk.wav", 2.0);
-  NewProject(wave);
+  NewProject(wave, "24");
   for (char c : std::string("amrefl")) {
     Key(c);
     for (int step = 0; step < 7; ++step) window->HandleKey(vk_Right, 0);
@@ -279,7 +266,7 @@ TEST_F(ExchangeTest, exportThenImportIntoAFreshProjectSavesTheSameXsheet) {
   seam.files.push_back(cwd + "/keys.dat");
   Command(cmdExportMoho);
 
-  NewProject(wave);
+  NewProject(wave, "24");
   ASSERT_EQ(sheet().track.KeyCount(), 0);
   seam.answers.push_back(1);
   seam.files.push_back(cwd + "/keys.dat");
@@ -292,7 +279,7 @@ TEST_F(ExchangeTest, exportThenImportIntoAFreshProjectSavesTheSameXsheet) {
 }
 
 TEST_F(ExchangeTest, importKeepsKeysOutsideTheClipsFrames) {
-  NewProject(MakeWave("talk.wav", 2.0));
+  NewProject(MakeWave("talk.wav", 2.0), "24");
   sheet().track.Append(2, 1);
   sheet().track.Append(60, 3);  // past the 48 frames, as a hand-edited project may hold
   sheet().ReloadWindow();

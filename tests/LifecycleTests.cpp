@@ -20,24 +20,11 @@ class LifecycleTest : public WindowTest {
   void SetUp() override {
     WindowTest::SetUp();
     UsePhonemes(ThreePhonemes());
-    cwd = std::filesystem::canonical(folder.path()).string();
-  }
-  void Command(ItemVal id) { window->HandleCommand(id, 0, C_Button); }
-  // File > New with the wave chosen through Load Wave (none: keep the dialog's) and an fps text.
-  void NewProject(const std::string& wave, const std::string& fps = "25") {
-    if (!wave.empty()) seam.files.push_back(wave);
-    seam.dialogScripts.push_back([wave, fps](vModalDialog& d) {
-      d.TypeText(idFpsField, fps);
-      if (!wave.empty()) d.PressButton(idLoadWave);
-      d.PressButton(idOk);
-    });
-    Command(cmdNew);
   }
   std::string SettingsLine() {
     const std::string text = ReadFile(cwd + "/Pelko.ini");
     return text.substr(0, text.find('\n'));
   }
-  std::string cwd;
 };
 
 const char kSettingsTail[] =

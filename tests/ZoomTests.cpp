@@ -28,7 +28,6 @@ class ZoomTest : public WindowTest {
     ASSERT_EQ(window->GetTitle(), "hello.txt");
     seam.Clear();
   }
-  void Command(ItemVal id) { window->HandleCommand(id, 0, C_Button); }
   QWidget& Canvas() { return *window->impl().window->centralWidget(); }
   QImage Shown() { return Canvas().grab().toImage(); }
   void Click(QPointF at) {

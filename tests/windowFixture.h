@@ -4,10 +4,14 @@
 
 #include <filesystem>
 #include <memory>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "SheetState.h"
 #include "WavApp.h"
 #include "WavCmdWindow.h"
+#include "commandIds.h"
 #include "scriptedSeam.h"
 #include "testFiles.h"
 
@@ -18,6 +22,7 @@ class WindowTest : public ::testing::Test {
   void SetUp() override {
     home = std::filesystem::current_path();
     std::filesystem::current_path(folder.path());
+    cwd = std::filesystem::canonical(folder.path()).string();
     SheetState = SheetStateRecord{};
   }
 
@@ -44,6 +49,33 @@ class WindowTest : public ::testing::Test {
 
   WavCanvasPane& sheet() { return *window->sheetView; }
 
+  void Command(ItemVal id) { window->HandleCommand(id, 0, C_Button); }
+
+  // File > New with the wave chosen through Load Wave (none: keep the dialog's) and an fps text.
+  void NewProject(const std::string& wave, const std::string& fps = "25") {
+    if (!wave.empty()) seam.files.push_back(wave);
+    seam.dialogScripts.push_back([wave, fps](vModalDialog& d) {
+      d.TypeText(idFpsField, fps);
+      if (!wave.empty()) d.PressButton(idLoadWave);
+      d.PressButton(idOk);
+    });
+    Command(cmdNew);
+  }
+
+  // File > Save As to `name` in the working folder.
+  void SaveAs(const std::string& name) {
+    seam.files.push_back(cwd + "/" + name);
+    ASSERT_EQ(window->SaveProjectAs(), 0);
+  }
+
+  // The whole track as the sheet shows it, unstored window edits included.
+  std::vector<std::pair<int, int>> ShownKeys() {
+    std::vector<std::pair<int, int>> keys;
+    for (const PhonemeKey& k : sheet().KeysInRange(0, SheetState.frameCount + 1))
+      keys.emplace_back(k.frame, k.phoneme);
+    return keys;
+  }
+
   // A 16-bit mono recording of `seconds` at 44100 Hz, written into the folder.
   std::string MakeWave(const std::string& name, double seconds, std::int16_t value = 0) {
     WavSpec wav;
@@ -55,6 +87,7 @@ class WindowTest : public ::testing::Test {
 
   std::filesystem::path home;
   TempDir folder;
+  std::string cwd;  // the folder as the program names it: symbolic links resolved
   ScriptedSeam seam;
   WavCmdWindow* window = nullptr;
 };
