@@ -4,29 +4,18 @@
 
 #include <cstring>
 
-namespace {
-
-void Put32(std::string& s, std::uint32_t v) {
-  for (int i = 0; i < 4; ++i) s.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
-}
-
-void Put16(std::string& s, std::uint16_t v) {
-  s.push_back(static_cast<char>(v & 0xFF));
-  s.push_back(static_cast<char>(v >> 8));
-}
-
-}  // namespace
+#include "testFiles.h"
 
 std::string RiffWave(const std::vector<RiffChunk>& chunks) {
   std::string body = "WAVE";
   for (const RiffChunk& chunk : chunks) {
     body += chunk.id;
-    Put32(body, static_cast<std::uint32_t>(chunk.body.size()));
+    AppendLe32(body, static_cast<std::uint32_t>(chunk.body.size()));
     body += chunk.body;
     if (chunk.body.size() % 2 != 0) body.push_back('\0');
   }
   std::string file = "RIFF";
-  Put32(file, static_cast<std::uint32_t>(body.size()));
+  AppendLe32(file, static_cast<std::uint32_t>(body.size()));
   return file + body;
 }
 
@@ -34,21 +23,21 @@ std::string FmtBody(std::uint16_t tag, std::uint16_t channels, std::uint32_t rat
                     std::uint16_t bits, bool extensible) {
   const auto align = static_cast<std::uint16_t>(channels * bits / 8);
   std::string s;
-  Put16(s, extensible ? 0xFFFE : tag);
-  Put16(s, channels);
-  Put32(s, rate);
-  Put32(s, rate * align);
-  Put16(s, align);
-  Put16(s, bits);
+  AppendLe16(s, extensible ? 0xFFFE : tag);
+  AppendLe16(s, channels);
+  AppendLe32(s, rate);
+  AppendLe32(s, rate * align);
+  AppendLe16(s, align);
+  AppendLe16(s, bits);
   if (!extensible) {
-    if (tag != 1) Put16(s, 0);
+    if (tag != 1) AppendLe16(s, 0);
     return s;
   }
-  Put16(s, 22);
-  Put16(s, bits);                                         // valid bits
-  Put32(s, channels == 1 ? 0x4u : (1u << channels) - 1);  // speaker positions
+  AppendLe16(s, 22);
+  AppendLe16(s, bits);                                         // valid bits
+  AppendLe32(s, channels == 1 ? 0x4u : (1u << channels) - 1);  // speaker positions
   // KSDATAFORMAT_SUBTYPE_PCM or _IEEE_FLOAT: the tag, then the fixed GUID tail.
-  Put32(s, tag);
+  AppendLe32(s, tag);
   const unsigned char tail[] = {0x00, 0x00, 0x10, 0x00, 0x80, 0x00,
                                 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71};
   s.append(reinterpret_cast<const char*>(tail), sizeof tail);
@@ -57,7 +46,7 @@ std::string FmtBody(std::uint16_t tag, std::uint16_t channels, std::uint32_t rat
 
 std::string Int16Bytes(const std::vector<std::int16_t>& samples) {
   std::string s;
-  for (std::int16_t v : samples) Put16(s, static_cast<std::uint16_t>(v));
+  for (std::int16_t v : samples) AppendLe16(s, static_cast<std::uint16_t>(v));
   return s;
 }
 
@@ -72,7 +61,7 @@ std::string Int24Bytes(const std::vector<std::int32_t>& samples) {
 
 std::string Int32Bytes(const std::vector<std::int32_t>& samples) {
   std::string s;
-  for (std::int32_t v : samples) Put32(s, static_cast<std::uint32_t>(v));
+  for (std::int32_t v : samples) AppendLe32(s, static_cast<std::uint32_t>(v));
   return s;
 }
 
@@ -85,7 +74,7 @@ std::string Float32Bytes(const std::vector<float>& samples) {
   for (float v : samples) {
     std::uint32_t bits = 0;
     std::memcpy(&bits, &v, sizeof bits);
-    Put32(s, bits);
+    AppendLe32(s, bits);
   }
   return s;
 }
@@ -93,7 +82,7 @@ std::string Float32Bytes(const std::vector<float>& samples) {
 std::string InfoListBody() {
   std::string s = "INFOISFT";
   const std::string encoder = "Lavf59.27.100";  // odd length with its terminator: padded
-  Put32(s, static_cast<std::uint32_t>(encoder.size() + 1));
+  AppendLe32(s, static_cast<std::uint32_t>(encoder.size() + 1));
   s += encoder;
   s.push_back('\0');
   return s;

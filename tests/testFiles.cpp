@@ -29,16 +29,16 @@ std::string ReadFile(const std::string& path) {
   return text.str();
 }
 
-namespace {
-
-void Put32(std::string& s, std::uint32_t v) {
+void AppendLe32(std::string& s, std::uint32_t v) {
   for (int i = 0; i < 4; ++i) s.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
 }
 
-void Put16(std::string& s, std::uint16_t v) {
+void AppendLe16(std::string& s, std::uint16_t v) {
   s.push_back(static_cast<char>(v & 0xFF));
   s.push_back(static_cast<char>(v >> 8));
 }
+
+namespace {
 
 void PutId(std::string& s, const std::string& id) {
   s += (id + std::string(4, '\0')).substr(0, 4);
@@ -53,18 +53,18 @@ std::string WavBytes(const WavSpec& wav) {
       wav.blockAlign.value_or(static_cast<std::uint16_t>(wav.channels * wav.bitsPerSample / 8));
   std::string s;
   PutId(s, wav.riff);
-  Put32(s, wav.riffSize.value_or(dataSize + 36));
+  AppendLe32(s, wav.riffSize.value_or(dataSize + 36));
   PutId(s, wav.wave);
   PutId(s, wav.fmt);
-  Put32(s, wav.fmtSize);
-  Put16(s, wav.formatTag);
-  Put16(s, wav.channels);
-  Put32(s, wav.sampleRate);
-  Put32(s, wav.sampleRate * align);
-  Put16(s, align);
-  Put16(s, wav.bitsPerSample);
+  AppendLe32(s, wav.fmtSize);
+  AppendLe16(s, wav.formatTag);
+  AppendLe16(s, wav.channels);
+  AppendLe32(s, wav.sampleRate);
+  AppendLe32(s, wav.sampleRate * align);
+  AppendLe16(s, align);
+  AppendLe16(s, wav.bitsPerSample);
   PutId(s, wav.data);
-  Put32(s, dataSize);
+  AppendLe32(s, dataSize);
   s.append(wav.samples.begin(), wav.samples.end());
   s += wav.trailing;
   return s;

@@ -23,6 +23,10 @@ class TempDir {
 void WriteFile(const std::string& path, const std::string& bytes);
 std::string ReadFile(const std::string& path);
 
+// Appends `v` little-endian, as RIFF files hold their numbers.
+void AppendLe32(std::string& s, std::uint32_t v);
+void AppendLe16(std::string& s, std::uint16_t v);
+
 // A canonical 44-byte-header WAVE file; every header field can be set wrong on purpose.
 struct WavSpec {
   std::string riff = "RIFF";
