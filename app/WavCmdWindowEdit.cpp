@@ -1,7 +1,6 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
-#include <cstring>
 #include <filesystem>
 
 #include "SheetState.h"
@@ -26,10 +25,6 @@ bool ParseLead(const std::string& text, int& lead) {
   const char* last = text.data() + end;
   const auto [stop, error] = std::from_chars(first, last, lead);
   return error == std::errc() && stop == last && lead >= 0;
-}
-
-std::string ShapeName(const PhonemeShape& shape) {
-  return std::string(shape.shortName, strnlen(shape.shortName, sizeof shape.shortName));
 }
 
 }  // namespace
@@ -98,7 +93,7 @@ bool WavCmdWindow::PrepareAutoKey(AutoKeyRequest& request, bool& fillOnly) {
   request.exposure = dialog.exposure;
   request.language = dialog.Voice();
   for (const PhonemeShape& shape : sheet.phonemeTable)
-    request.shapeNames.push_back(ShapeName(shape));
+    request.shapeNames.push_back(shape.ShortName());
   // The mapping ships beside Phonem.txt, which is read from the folder the program started in.
   request.phonemapPath = (std::filesystem::path(startupFolder) / kPhonemapFile).string();
   fillOnly = dialog.mode == keysFill;

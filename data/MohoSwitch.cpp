@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <charconv>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -45,11 +44,7 @@ bool SplitKeyLine(const std::string& line, long long& frame, std::string& name) 
 }  // namespace
 
 std::string MohoSwitchName(const PhonemeShape& shape) {
-  // All four bytes of the field: "rest" fills it with no terminator.
-  const void* zero = std::memchr(shape.shortName, '\0', sizeof shape.shortName);
-  const std::size_t n =
-      zero != nullptr ? static_cast<const char*>(zero) - shape.shortName : sizeof shape.shortName;
-  std::string name(shape.shortName, n);
+  std::string name = shape.ShortName();
   for (char& c : name)
     if (c < '!' || c > '~') c = '_';
   return name;

@@ -16,6 +16,10 @@ std::string PhonemeShape::CellLabel() const {
   return FieldText(shortName, 3);
 }
 
+std::string PhonemeShape::ShortName() const {
+  return FieldText(shortName, sizeof shortName);
+}
+
 std::string PhonemeShape::LongName() const {
   return FieldText(longName, sizeof longName);
 }

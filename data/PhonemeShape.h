@@ -14,6 +14,8 @@ struct PhonemeShape {
 
   // The label a sheet cell shows: at most three characters.
   std::string CellLabel() const;
+  // The whole short name, at most four characters: "rest" fills the field.
+  std::string ShortName() const;
   // The long name, at most twenty characters.
   std::string LongName() const;
 };

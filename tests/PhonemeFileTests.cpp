@@ -50,9 +50,11 @@ TEST(PhonemeLine, TakesKeyAndNamesFromTheTokens) {
   EXPECT_EQ(shape.keyChar, 'x');
   EXPECT_EQ(std::string(shape.shortName, 4), "LONG");
   EXPECT_EQ(shape.CellLabel(), "LON");
+  EXPECT_EQ(shape.ShortName(), "LONG");
   EXPECT_EQ(shape.LongName(), "AVeryLongNameOfThirt");
   ASSERT_TRUE(ParsePhonemeLine("a U Un <0,0>,<0,0>,<0,0>,<0,0>,<0,0>", shape));
   EXPECT_EQ(shape.CellLabel(), "U");
+  EXPECT_EQ(shape.ShortName(), "U");
   EXPECT_EQ(std::string(shape.shortName, 4), std::string("U\0\0\0", 4));
   EXPECT_EQ(shape.LongName(), "Un");
   ASSERT_TRUE(ParsePhonemeLine("\xE9 e e <0,0>,<0,0>,<0,0>,<0,0>,<0,0>", shape));

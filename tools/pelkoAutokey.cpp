@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -156,9 +155,7 @@ int main(int argc, char** argv) {
   options.exposure = a.exposure;
   options.language = a.language;
   std::vector<std::string> shapeNames;
-  for (const PhonemeShape& shape : table) {
-    shapeNames.emplace_back(shape.shortName, strnlen(shape.shortName, sizeof shape.shortName));
-  }
+  for (const PhonemeShape& shape : table) shapeNames.push_back(shape.ShortName());
 
   const lipsync::AutoKeyResult result =
       lipsync::AutoKey(audio, text, options, shapeNames, phonemap, nullptr);

@@ -260,9 +260,7 @@ int ScoreSet(const std::string& dir, const std::string& phonemes, int argc, char
     return 1;
   }
   std::vector<std::string> names;
-  for (const PhonemeShape& s : table) {
-    names.emplace_back(s.shortName, strnlen(s.shortName, sizeof s.shortName));
-  }
+  for (const PhonemeShape& s : table) names.push_back(s.ShortName());
   const int rest = static_cast<int>(std::find(names.begin(), names.end(), "rest") - names.begin());
   lipsync::ShapeRoles plain;
   plain.rest = rest;
@@ -441,9 +439,7 @@ int CheckXsheet(int argc, char** argv) {
   std::vector<PhonemeShape> table;
   if (ReadPhonemeFile(phonemes + "/Phonem.txt", table) != 0) return 1;
   std::vector<std::string> names;
-  for (const PhonemeShape& s : table) {
-    names.emplace_back(s.shortName, strnlen(s.shortName, sizeof s.shortName));
-  }
+  for (const PhonemeShape& s : table) names.push_back(s.ShortName());
   // Opened as the editor opens a project: the wave loaded at the file's rate, frames checked.
   ProjectFileData staged;
   const WaveLoader loader = [](const std::string& name, float fps, int& frames) {
