@@ -134,16 +134,18 @@ int main(int argc, char** argv) {
   if (clip.Load(a.wav) != 0 || clip.blockAlign <= 0 || clip.sampleRate == 0) {
     return Fail(kExitInput, "cannot load " + a.wav);
   }
-  // The editor's own frame count, so the Xsheet opens against this recording.
-  const std::int64_t frames = FrameCountOf(
-      clip.dataSize / static_cast<std::uint32_t>(clip.blockAlign), clip.sampleRate, a.fps);
-  if (frames < 1) return Fail(kExitInput, a.wav + " has no frames at this frame rate");
-  if (a.end < 0) a.end = static_cast<int>(frames);
-  a.end = std::min(a.end, static_cast<int>(frames));
+  // The editor's own figures of the data held, so the Xsheet opens against this recording.
+  ClipFigures figures;
+  if (!ClipFiguresOf(clip.DataLength(), clip.blockAlign, clip.sampleRate, a.fps, figures)) {
+    return Fail(kExitInput, a.wav + " has no frames at this frame rate");
+  }
+  const int frames = figures.frameCount;
+  if (a.end < 0) a.end = frames;
+  a.end = std::min(a.end, frames);
 
   lipsync::ClipAudio audio;
   audio.data = clip.Data();
-  audio.bytes = std::min<std::size_t>(clip.DataLength(), clip.dataSize);
+  audio.bytes = clip.DataLength();
   audio.sampleRate = static_cast<int>(clip.sampleRate);
   audio.channels = clip.channels;
   audio.bitsPerSample = clip.bitsPerSample;
@@ -176,7 +178,7 @@ int main(int argc, char** argv) {
   Pdata track;
   for (const lipsync::AutoKeyKey& key : result.keys) track.Append(key.frame, key.phoneme);
   const std::string waveName = std::filesystem::absolute(a.wav).string();
-  if (WriteProjectFile(a.out, waveName, a.fps, static_cast<int>(frames), track, table) != 0) {
+  if (WriteProjectFile(a.out, waveName, a.fps, frames, track, table) != 0) {
     return Fail(kExitWrite, "cannot write " + a.out);
   }
   if (a.times) {

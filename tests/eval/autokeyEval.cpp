@@ -444,9 +444,11 @@ int CheckXsheet(int argc, char** argv) {
   ProjectFileData staged;
   const WaveLoader loader = [](const std::string& name, float fps, int& frames) {
     Pelkowaves clip;
-    if (clip.Load(name) != 0 || clip.blockAlign <= 0) return 1;
-    frames = static_cast<int>(FrameCountOf(
-        clip.dataSize / static_cast<std::uint32_t>(clip.blockAlign), clip.sampleRate, fps));
+    ClipFigures figures;
+    if (clip.Load(name) != 0 ||
+        !ClipFiguresOf(clip.DataLength(), clip.blockAlign, clip.sampleRate, fps, figures))
+      return 1;
+    frames = figures.frameCount;
     return 0;
   };
   const int code = ReadProjectFile(out, static_cast<int>(table.size()), loader, staged);

@@ -12,6 +12,11 @@ cp "$share/Phonem.txt" "$share/Phonemap.txt" "$dir/en/"
 grep -Eq '^cpu [0-9]+\.[0-9]+$' "$dir/en/times.txt"
 "$eval" xsheet "$dir/en/whole.txt" "$dir/en/clip0.wav" "$dir/en/clip0.txt" "$share" 25
 
+# A recording cut short of its header's claim: the frames of the data held, as the editor counts.
+head -c -20000 "$dir/en/clip0.wav" >"$dir/en/short.wav"
+(cd "$dir/en" && "$cli" short.wav clip0.txt --fps 25 -o short.txt)
+"$eval" xsheet "$dir/en/short.txt" "$dir/en/short.wav" "$dir/en/clip0.txt" "$share" 25
+
 # A range, a lead and twos, the tables from --phonemes.
 "$cli" "$dir/en/clip1.wav" "$dir/en/clip1.txt" --fps 24 -o "$dir/en/part.txt" --range 10:60 \
   --lead 1 --on 2 --phonemes "$share"
