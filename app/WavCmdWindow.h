@@ -16,6 +16,9 @@
 #include "vCommandPane.h"
 #include "vMenuPane.h"
 
+// What projectPath holds for a project that was never saved.
+inline constexpr const char kNewProjectMarker[] = "New_Project";
+
 // The notice for a project reader's result (a ProjectReadResult; 1 shows the path itself).
 std::string ProjectReadMessage(int code, const std::string& path);
 

@@ -16,8 +16,6 @@ constexpr const char* kSwitchExtension = ".dat";
 // A notice quotes at most this much of a line it refuses, and names at most this many names.
 constexpr std::size_t kQuotedLineChars = 60;
 constexpr std::size_t kListedNames = 20;
-// What projectPath holds for a project that was never saved.
-constexpr const char* kNewProjectMarker = "New_Project";
 
 std::string FolderOf(const std::string& path) {
   std::error_code ignored;

@@ -18,7 +18,6 @@ namespace {
 
 const std::vector<std::string> kProjectPatterns = {"*.wav", "*.txt", "*"};
 constexpr int kTxtPattern = 1;
-constexpr const char* kNewProjectMarker = "New_Project";
 constexpr char kSeparator = std::filesystem::path::preferred_separator;
 
 }  // namespace
