@@ -1,6 +1,5 @@
 #include "Pelkowaves.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -8,6 +7,8 @@
 #include <cerrno>
 #include <cstring>
 #include <new>
+
+#include "regularFile.h"
 
 namespace {
 
@@ -64,12 +65,11 @@ class FileCloser {
 
 int Pelkowaves::Load(const std::string& name) {
   fileName = name;
-  // Non-blocking, so a FIFO cannot hold the caller in open(); only a regular file is read.
-  const int fd = open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  const int fd = OpenRegularFile(name);
   if (fd < 0) return WaveUnreadable;
   const FileCloser closer(fd);
   struct stat st {};
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return WaveUnreadable;
+  if (fstat(fd, &st) != 0) return WaveUnreadable;
   return ReadFrom(fd, static_cast<std::uint64_t>(st.st_size)) == 0 ? WaveLoaded : WaveUnreadable;
 }
 
