@@ -28,7 +28,7 @@ const vMenu kViewMenu[] = {
     {nullptr, 0, nullptr},
 };
 
-// The text after a tab is the shortcut column of the menu; the keys themselves are kShortcuts.
+// The keys themselves are kShortcuts.
 const vMenu kEditMenu[] = {
     {"&Undo\tCtrl+Z", cmdUndo, nullptr},
     {"&Redo\tCtrl+Shift+Z", cmdRedo, nullptr},

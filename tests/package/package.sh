@@ -28,7 +28,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# The plain build of the command, with the test libraries out of reach.
+# The plain build a user runs, with the test libraries out of reach.
 cmake -S "$top" -B "$build" -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON \
   -DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON >"$work/configure.log" 2>&1 ||
   { cat "$work/configure.log" >&2; fail "plain configure"; }
