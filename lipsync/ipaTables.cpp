@@ -148,6 +148,22 @@ struct LanguageEntry {
 constexpr LanguageEntry kLanguageTable[] = {
     {"ru", {"y", "IH", "E"}},
     {"ru", {"yː", "IH", "E"}},
+    // espeak-ng's Russian speaks these palatalised consonants as the plain consonant and a
+    // palatal glide with an event of its own (keyed like [j]); its [tʲ] and [dʲ] have no such
+    // event, but their release glides too, so the glide is aligned apart with their shape.
+    {"ru", {"ʲ", "Y", "etc"}},
+    {"ru", {"dʲ", "D Y", "etc etc"}},
+    {"ru", {"tʲ", "T Y", "etc etc"}},
+    {"ru", {"pʲ", "P Y", "MBP etc"}},
+    {"ru", {"bʲ", "B Y", "MBP etc"}},
+    {"ru", {"fʲ", "F Y", "FV etc"}},
+    {"ru", {"vʲ", "V Y", "FV etc"}},
+    {"ru", {"nʲ", "N Y", "etc etc"}},
+    {"ru", {"lʲ", "L Y", "L etc"}},
+    {"ru", {"ɭʲ", "L Y", "L etc"}},
+    {"ru", {"rʲ", "R Y", "etc etc"}},
+    {"ru", {"kʲ", "K Y", "etc etc"}},
+    {"ru", {"ɡʲ", "G Y", "etc etc"}},
 };
 
 // Length, nasal, palatal, syllabic, non-syllabic, aspiration, labial, rhotic, dental,

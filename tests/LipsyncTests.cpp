@@ -105,9 +105,16 @@ TEST(IpaTables, EveryPhoneOfTheTestedLanguagesHasAModelPhoneAndAShape) {
   EXPECT_EQ(p.shapes, std::vector<std::string>{"E"});
   ASSERT_TRUE(LookUpIpa("y", p, "de"));
   EXPECT_EQ(p.shapes, std::vector<std::string>{"U"});
-  // A lone palatalisation mark belongs to the consonant before it.
-  ASSERT_TRUE(LookUpIpa("ʲ", p, "ru"));
+  // A lone palatalisation mark belongs to the consonant before it; espeak-ng's Russian speaks
+  // it as a palatal glide of its own.
+  ASSERT_TRUE(LookUpIpa("ʲ", p));
   EXPECT_TRUE(p.modelPhones.empty());
+  ASSERT_TRUE(LookUpIpa("ʲ", p, "ru"));
+  EXPECT_EQ(p.modelPhones, std::vector<std::string>{"Y"});
+  // Russian [pʲ] is aligned as [p] and its glide, each with its own shape.
+  ASSERT_TRUE(LookUpIpa("pʲ", p, "ru"));
+  EXPECT_EQ(p.modelPhones, (std::vector<std::string>{"P", "Y"}));
+  EXPECT_EQ(p.shapes, (std::vector<std::string>{"MBP", "etc"}));
 }
 
 TEST(KeyTiming, EachFrameShowsTheShapeItHearsLongest) {
