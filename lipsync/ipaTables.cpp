@@ -204,6 +204,15 @@ void Append(const Entry& e, IpaPhone& out) {
 
 }  // namespace
 
+void DropPalatalGlide(const std::string& ipa, IpaPhone& phone) {
+  if (ipa.find("ʲ") == std::string::npos || ipa == "ʲ" || phone.modelPhones.size() < 2 ||
+      phone.modelPhones.back() != "Y") {
+    return;
+  }
+  phone.modelPhones.pop_back();
+  phone.shapes.pop_back();
+}
+
 std::string StripIpaMarks(const std::string& ipa) {
   std::string out = ipa;
   for (const char* mark : kMarks) {

@@ -18,6 +18,10 @@ struct IpaPhone {
 // `language` (an espeak-ng voice name) picks the readings peculiar to that language.
 bool LookUpIpa(const std::string& ipa, IpaPhone& out, const std::string& language = "");
 
+// `phone` (LookUpIpa's reading of `ipa`) without the palatal glide a palatalised consonant is
+// aligned with: [pʲ] as P alone.
+void DropPalatalGlide(const std::string& ipa, IpaPhone& phone);
+
 // The diacritics LookUpIpa drops, removed from a phone.
 std::string StripIpaMarks(const std::string& ipa);
 

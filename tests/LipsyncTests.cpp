@@ -115,6 +115,13 @@ TEST(IpaTables, EveryPhoneOfTheTestedLanguagesHasAModelPhoneAndAShape) {
   ASSERT_TRUE(LookUpIpa("pʲ", p, "ru"));
   EXPECT_EQ(p.modelPhones, (std::vector<std::string>{"P", "Y"}));
   EXPECT_EQ(p.shapes, (std::vector<std::string>{"MBP", "etc"}));
+  // Without its glide, for a speaker who leaves it out; other phones keep theirs.
+  DropPalatalGlide("pʲ", p);
+  EXPECT_EQ(p.modelPhones, std::vector<std::string>{"P"});
+  EXPECT_EQ(p.shapes, std::vector<std::string>{"MBP"});
+  ASSERT_TRUE(LookUpIpa("ɲ", p));
+  DropPalatalGlide("ɲ", p);
+  EXPECT_EQ(p.modelPhones, (std::vector<std::string>{"N", "Y"}));
 }
 
 TEST(KeyTiming, EachFrameShowsTheShapeItHearsLongest) {
