@@ -38,6 +38,8 @@ constexpr double kMaxUtteranceSeconds = 25.0;
 // speech: -10 ms and +10 ms both score worse than none on the tuning set.
 constexpr double kAlignerFrameSeconds = 0.01;
 constexpr double kAlignerOffsetSeconds = 0.0;
+// Sound this far over the noise floor is speech: chosen on the tuning set (1 to 4 dB alike).
+constexpr double kSpeechAboveFloorDb = 3.0;
 
 double ThreadCpuSeconds() {
   timespec t{};
@@ -297,6 +299,8 @@ AutoKeyCode Work::AlignWords(SphinxAligner& aligner, const std::vector<short>& s
     }
     if (aligned == AlignResult::Cancelled) return AutoKeyCode::Cancelled;
     if (aligned != AlignResult::Ok) return AutoKeyCode::NoAlignment;
+    const SpeechSpan speech = FindSpeech(piece, kSpeechAboveFloorDb);
+    TrimToSpeech(phones, static_cast<int>(speech.first), static_cast<int>(speech.end));
     const double offset =
         rangeStart + static_cast<double>(range.start) / 16000.0 + kAlignerOffsetSeconds;
     std::size_t spoken = 0;

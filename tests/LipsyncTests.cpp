@@ -202,6 +202,54 @@ TEST(Utterances, WordsAreSharedByLengthAndCutAtAPause) {
             (std::vector<std::size_t>{5}));
 }
 
+TEST(Utterances, SpeechIsFoundAboveTheNoiseFloor) {
+  // 0.3 s of faint noise, 0.2 s of speech, 0.3 s of noise; a click too short to be speech.
+  std::vector<short> s(12800);
+  for (std::size_t i = 0; i < s.size(); ++i) s[i] = static_cast<short>(i % 7 == 0 ? 40 : -40);
+  for (std::size_t i = 4800; i < 8000; ++i) s[i] = static_cast<short>(i % 2 == 0 ? 3000 : -3000);
+  for (std::size_t i = 1000; i < 1160; ++i) s[i] = 3000;
+  const SpeechSpan span = FindSpeech(s, 3.0);
+  EXPECT_EQ(span.first, 30u);
+  EXPECT_EQ(span.end, 50u);
+  EXPECT_EQ(FindSpeech(std::vector<short>(3200, 5), 3.0).end, 0u);
+}
+
+TEST(Utterances, EdgePhonesEndWhereTheSpeechDoes) {
+  struct Case {
+    std::vector<AlignedPhone> in;
+    int first, end;
+    std::vector<AlignedPhone> out;
+  };
+  const std::vector<Case> cases = {
+      // A stop stretched over the silence before and a vowel over the silence after.
+      {{{"SIL", 0, 10}, {"T", 10, 25}, {"AA", 25, 60}, {"SIL", 60, 70}},
+       20,
+       50,
+       {{"SIL", 0, 20}, {"T", 20, 25}, {"AA", 25, 50}, {"SIL", 50, 70}}},
+      // No silence in the path: one is added.
+      {{{"S", 0, 30}, {"IY", 30, 40}}, 12, 40, {{"SIL", 0, 12}, {"S", 12, 30}, {"IY", 30, 40}}},
+      // Within the speech, or too short to trim: unchanged.
+      {{{"SIL", 0, 20}, {"M", 20, 30}, {"SIL", 30, 40}},
+       15,
+       35,
+       {{"SIL", 0, 20}, {"M", 20, 30}, {"SIL", 30, 40}}},
+      {{{"SIL", 0, 5}, {"HH", 5, 8}, {"AA", 8, 30}},
+       7,
+       30,
+       {{"SIL", 0, 5}, {"HH", 5, 8}, {"AA", 8, 30}}},
+  };
+  for (const Case& c : cases) {
+    std::vector<AlignedPhone> phones = c.in;
+    TrimToSpeech(phones, c.first, c.end);
+    ASSERT_EQ(phones.size(), c.out.size());
+    for (std::size_t i = 0; i < phones.size(); ++i) {
+      EXPECT_EQ(phones[i].phone, c.out[i].phone);
+      EXPECT_EQ(phones[i].start, c.out[i].start) << i;
+      EXPECT_EQ(phones[i].end, c.out[i].end) << i;
+    }
+  }
+}
+
 TEST(Pronunciation, OnlyTheWordsAskedForAreRead) {
   TempDir dir;
   WriteFile(dir / "dict", "bob B AA B\nbob(2) B AO B\nhello HH AH L OW\nzebra Z IY B R AH\n");
