@@ -411,11 +411,17 @@ int ScoreSet(const std::string& dir, const std::string& phonemes, int argc, char
       const int f0 = static_cast<int>(std::floor(t.start * kFps)) - 1;
       const int f1 = static_cast<int>(std::floor(t.end * kFps)) + 1;
       ++s.closures;
+      bool hit = false;
       for (int k = std::max(0, f0); k <= f1 && k < static_cast<int>(n); ++k) {
         if (predicted[static_cast<std::size_t>(k)] == t.shape) {
-          ++s.closuresHit;
+          hit = true;
           break;
         }
+      }
+      if (hit) ++s.closuresHit;
+      if (!hit && std::getenv("PELKO_EVAL_DUMP") != nullptr) {
+        std::fprintf(stderr, "%s missed %s at %.3f-%.3f\n", clip.c_str(),
+                     names[static_cast<std::size_t>(t.shape)].c_str(), t.start, t.end);
       }
     }
     for (const lipsync::AutoKeyKey& key : r.keys) {
