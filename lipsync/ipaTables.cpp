@@ -134,7 +134,8 @@ constexpr Entry kTable[] = {
     {"ɥ", "W", "WQ"},
     {"ʋ", "V", "FV"},
     {"ɹ", "R", "etc"},
-    {"r", "R", "etc"},
+    // A trill or tap is a brief tongue-tip closure: nearer the model's flap (D) than its R.
+    {"r", "D", "etc"},
     {"ɾ", "D", "etc"},
     {"ʀ", "R", "etc"},
     {"ɽ", "R", "etc"},

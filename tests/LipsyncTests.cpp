@@ -86,6 +86,7 @@ TEST(IpaTables, EveryPhoneOfTheTestedLanguagesHasAModelPhoneAndAShape) {
       {"y", {"UW"}, {"U"}},                // front rounded vowel keys rounded lips
       {"ø", {"ER"}, {"O"}},
       {"ʁ", {"G"}, {"etc"}},  // uvular r: nearest place of the model's phones
+      {"r", {"D"}, {"etc"}},  // trilled r: a tongue-tip closure like the flap
       {"ɲ", {"N", "Y"}, {"etc", "etc"}},
       {"ʎ", {"L", "Y"}, {"L", "etc"}},
       {"β", {"B"}, {"MBP"}},
