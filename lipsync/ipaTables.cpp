@@ -6,14 +6,6 @@ namespace lipsync {
 
 namespace {
 
-bool IsModelVowel(const std::string& phone) {
-  for (const char* v :
-       {"AA", "AE", "AH", "AO", "AW", "AY", "EH", "ER", "EY", "IH", "IY", "OW", "OY", "UH", "UW"}) {
-    if (phone == v) return true;
-  }
-  return false;
-}
-
 struct Entry {
   const char* ipa;
   const char* modelPhones;  // space-separated
@@ -261,13 +253,6 @@ bool LookUpIpa(const std::string& ipa, IpaPhone& out, const std::string& languag
     }
     Append(*best, out);
     at += bestLength;
-  }
-  // A nasal vowel aligns as the vowel and the nasal murmur the English model knows after a
-  // vowel, its own shape throughout.
-  const bool nasal = ipa.find("\u0303") != std::string::npos;
-  if (nasal && IsModelVowel(out.modelPhones.back())) {
-    out.modelPhones.push_back("N");
-    out.shapes.push_back(out.shapes.back());
   }
   return true;
 }

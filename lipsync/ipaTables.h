@@ -15,7 +15,6 @@ struct IpaPhone {
 // marks, or split into the longest known phones ("ja" -> j a). False when some part of it is
 // in neither table. A lone mark ("ʲ") is found and has no phones: it belongs to the phone
 // before it (Russian, whose synthesizer speaks it as a glide of its own, aligns it as one).
-// A nasal vowel ("ɑ̃") aligns as the vowel and N, keyed with the vowel's shape throughout.
 // `language` (an espeak-ng voice name) picks the readings peculiar to that language.
 bool LookUpIpa(const std::string& ipa, IpaPhone& out, const std::string& language = "");
 

@@ -81,8 +81,7 @@ TEST(IpaTables, EveryPhoneOfTheTestedLanguagesHasAModelPhoneAndAShape) {
       {"bː", {"B"}, {"MBP"}},
       {"nʲ", {"N"}, {"etc"}},              // Russian palatalisation
       {"ja", {"Y", "AA"}, {"etc", "AI"}},  // iotated vowel split into its parts
-      {"ɔ̃", {"AO", "N"}, {"O", "O"}},      // nasal vowel: the vowel and its nasal murmur
-      {"ɐ̃w̃", {"AH", "W"}, {"AI", "WQ"}},   // nasal diphthong: no murmur after the glide
+      {"ɔ̃", {"AO"}, {"O"}},                // French nasal vowel
       {"y", {"UW"}, {"U"}},                // front rounded vowel keys rounded lips
       {"ø", {"ER"}, {"O"}},
       {"ʁ", {"G"}, {"etc"}},  // uvular r: nearest place of the model's phones
