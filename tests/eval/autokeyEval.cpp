@@ -520,7 +520,15 @@ int CheckXsheet(int argc, char** argv) {
   options.endFrame = end < 0 ? staged.frameCount : std::min(end, staged.frameCount);
   const lipsync::AutoKeyResult r =
       lipsync::AutoKey(audio, text, options, names, phonemes + "/Phonemap.txt", nullptr);
-  bool same = r.code == lipsync::AutoKeyCode::Ok &&
+  // Keyed again by the same loaded engine, as the editor keys a second time: the same keys.
+  const lipsync::AutoKeyResult again =
+      lipsync::AutoKey(audio, text, options, names, phonemes + "/Phonemap.txt", nullptr);
+  bool repeated = again.keys.size() == r.keys.size();
+  for (std::size_t i = 0; repeated && i < r.keys.size(); ++i) {
+    repeated = again.keys[i].frame == r.keys[i].frame && again.keys[i].phoneme == r.keys[i].phoneme;
+  }
+  if (!repeated) std::printf("%s: keyed again, the keys differ\n", out.c_str());
+  bool same = repeated && r.code == lipsync::AutoKeyCode::Ok &&
               static_cast<int>(r.keys.size()) == staged.track.KeyCount() && !r.keys.empty();
   for (int i = 0; same && i < staged.track.KeyCount(); ++i) {
     same = staged.track.KeyFrameAt(i) == r.keys[static_cast<std::size_t>(i)].frame &&
