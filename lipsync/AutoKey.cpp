@@ -54,6 +54,8 @@ constexpr double kMaxUtteranceSeconds = 25.0;
 // speech: -10 ms and +10 ms both score worse than none on the tuning set.
 constexpr double kAlignerFrameSeconds = 0.01;
 constexpr double kAlignerOffsetSeconds = 0.0;
+// Sound this far over the noise floor is speech: chosen on the tuning set (1 to 4 dB alike).
+constexpr double kSpeechAboveFloorDb = 3.0;
 
 double ThreadCpuSeconds() {
   timespec t{};
@@ -133,6 +135,9 @@ class Work {
   }
   bool WordsOfEnglish(const std::string& text, AutoKeyResult& result);
   bool WordsOfLanguage(const std::string& text, AutoKeyResult& result);
+  AutoKeyCode AlignWords(SphinxAligner& aligner, const std::vector<short>& samples,
+                         std::size_t first, std::uint32_t rate, int rest,
+                         std::vector<TimedShape>& timed, AutoKeyResult& result);
   int FindShape(const std::string& name) const;
   // The index of a shape; a shape the table lacks is reported and -1.
   int ShapeIndex(const std::string& name, AutoKeyResult& result);
@@ -140,6 +145,8 @@ class Work {
   const AutoKeyOptions& options;
   AutoKeyProgress* progress;
   double shown = 0;
+  bool glides = true;   // palatalised consonants aligned with their glide
+  bool glided = false;  // some were
   std::vector<GrammarWord> words;
   std::map<std::string, std::string> phonemap;
   std::vector<std::string> names;
@@ -237,6 +244,12 @@ bool Work::WordsOfLanguage(const std::string& text, AutoKeyResult& result) {
           ok = false;
           continue;
         }
+        const std::size_t withGlide = phone.modelPhones.size();
+        DropPalatalGlide(ipa, phone);
+        if (phone.modelPhones.size() < withGlide) {
+          if (glides) LookUpIpa(ipa, phone, options.language);
+          glided = glides;
+        }
         p.insert(p.end(), phone.modelPhones.begin(), phone.modelPhones.end());
         word.ownShapes.insert(word.ownShapes.end(), phone.shapes.begin(), phone.shapes.end());
       }
@@ -249,6 +262,88 @@ bool Work::WordsOfLanguage(const std::string& text, AutoKeyResult& result) {
     }
   }
   return true;
+}
+
+// The words aligned utterance by utterance; `timed` gets every aligned phone's shape.
+AutoKeyCode Work::AlignWords(SphinxAligner& aligner, const std::vector<short>& samples,
+                             std::size_t first, std::uint32_t rate, int rest,
+                             std::vector<TimedShape>& timed, AutoKeyResult& result) {
+  // Long recordings: utterances split at pauses, words shared out by their phone counts.
+  const std::vector<SampleRange> ranges =
+      SplitAtPauses(samples, static_cast<std::size_t>(kMaxUtteranceSeconds * 16000), 16000);
+  std::vector<std::size_t> cuts;
+  if (ranges.size() > 1) {
+    std::vector<double> weights;
+    std::vector<bool> pauseAfter;
+    for (std::size_t w = 0; w < words.size(); ++w) {
+      weights.push_back(static_cast<double>(words[w].alternatives[0].size()));
+      pauseAfter.push_back(w + 1 < words.size() && words[w + 1].pauseBefore);
+    }
+    std::vector<double> shares;
+    for (const SampleRange& r : ranges) shares.push_back(static_cast<double>(r.end - r.start));
+    cuts = SplitWordsByShare(weights, shares, pauseAfter, 4);
+  }
+  cuts.insert(cuts.begin(), 0);
+  cuts.push_back(words.size());
+
+  timed.clear();
+  const double rangeStart = static_cast<double>(first) / rate;
+  std::vector<std::string> ownShapes;
+  const std::size_t utterances = std::min(ranges.size(), cuts.size() - 1);
+  for (std::size_t u = 0; u < utterances; ++u) {
+    const SampleRange range = ranges[u];
+    const std::size_t lastWord = u + 1 == utterances ? words.size() : cuts[u + 1];
+    if (cuts[u] >= lastWord) continue;
+    const std::vector<short> piece(samples.begin() + static_cast<std::ptrdiff_t>(range.start),
+                                   samples.begin() + static_cast<std::ptrdiff_t>(range.end));
+    ownShapes.clear();
+    for (std::size_t w = cuts[u]; w < lastWord; ++w) {
+      ownShapes.insert(ownShapes.end(), words[w].ownShapes.begin(), words[w].ownShapes.end());
+    }
+    std::vector<AlignedPhone> phones;
+    const double done = static_cast<double>(range.start) / samples.size();
+    const double share = static_cast<double>(range.end - range.start) / samples.size();
+    const auto step = [&](double f) {
+      Report(0.05 + 0.95 * (done + share * f));
+      return !Cancelled();
+    };
+    AlignResult aligned =
+        aligner.Align(piece, GrammarOf(words, cuts[u], lastWord, false), step, phones);
+    if (aligned == AlignResult::NoAlignment) {
+      // A pause the text does not show can leave no path at all: allow one between any words.
+      aligned = aligner.Align(piece, GrammarOf(words, cuts[u], lastWord, true), step, phones);
+    }
+    if (aligned == AlignResult::Cancelled) return AutoKeyCode::Cancelled;
+    if (aligned != AlignResult::Ok) return AutoKeyCode::NoAlignment;
+    const SpeechSpan speech = FindSpeech(piece, kSpeechAboveFloorDb);
+    TrimToSpeech(phones, static_cast<int>(speech.first), static_cast<int>(speech.end));
+    const double offset =
+        rangeStart + static_cast<double>(range.start) / 16000.0 + kAlignerOffsetSeconds;
+    std::size_t spoken = 0;
+    for (const AlignedPhone& p : phones) {
+      int shape = rest;
+      if (p.phone != "SIL") {
+        std::string name;
+        if (!ownShapes.empty() && spoken < ownShapes.size()) {
+          name = ownShapes[spoken];
+        } else {
+          const auto mapped = phonemap.find(p.phone);
+          name = mapped == phonemap.end() ? p.phone : mapped->second;
+        }
+        ++spoken;
+        shape = ShapeIndex(name, result);
+      }
+      const double t0 = offset + p.start * kAlignerFrameSeconds;
+      const double t1 = offset + p.end * kAlignerFrameSeconds;
+      if (shape < 0) {
+        // A shape the table lacks: the sound before it goes on showing.
+        if (!timed.empty()) timed.back().end = t1;
+        continue;
+      }
+      timed.push_back({t0, t1, shape});
+    }
+  }
+  return AutoKeyCode::Ok;
 }
 
 AutoKeyResult Work::Run(const ClipAudio& audio, const std::string& text,
@@ -335,88 +430,22 @@ AutoKeyResult Work::Run(const ClipAudio& audio, const std::string& text,
     return result;
   }
 
-  // Long recordings: utterances split at pauses, words shared out by their phone counts.
-  const std::vector<SampleRange> ranges =
-      SplitAtPauses(samples, static_cast<std::size_t>(kMaxUtteranceSeconds * 16000), 16000);
-  std::vector<std::size_t> cuts;
-  if (ranges.size() > 1) {
-    std::vector<double> weights;
-    std::vector<bool> pauseAfter;
-    for (std::size_t w = 0; w < words.size(); ++w) {
-      weights.push_back(static_cast<double>(words[w].alternatives[0].size()));
-      pauseAfter.push_back(w + 1 < words.size() && words[w + 1].pauseBefore);
-    }
-    std::vector<double> shares;
-    for (const SampleRange& r : ranges) shares.push_back(static_cast<double>(r.end - r.start));
-    cuts = SplitWordsByShare(weights, shares, pauseAfter, 4);
-  }
-  cuts.insert(cuts.begin(), 0);
-  cuts.push_back(words.size());
-
-  std::vector<TimedShape> timed;
-  const double rangeStart = static_cast<double>(first) / rate;
   int rest = FindShape("rest");
   if (rest < 0) rest = 0;
-  std::vector<std::string> ownShapes;
-  const std::size_t utterances = std::min(ranges.size(), cuts.size() - 1);
-  for (std::size_t u = 0; u < utterances; ++u) {
-    const SampleRange range = ranges[u];
-    const std::size_t lastWord = u + 1 == utterances ? words.size() : cuts[u + 1];
-    if (cuts[u] >= lastWord) continue;
-    const std::vector<short> piece(samples.begin() + static_cast<std::ptrdiff_t>(range.start),
-                                   samples.begin() + static_cast<std::ptrdiff_t>(range.end));
-    ownShapes.clear();
-    for (std::size_t w = cuts[u]; w < lastWord; ++w) {
-      ownShapes.insert(ownShapes.end(), words[w].ownShapes.begin(), words[w].ownShapes.end());
-    }
-    std::vector<AlignedPhone> phones;
-    const double done = static_cast<double>(range.start) / samples.size();
-    const double share = static_cast<double>(range.end - range.start) / samples.size();
-    const auto step = [&](double f) {
-      Report(0.05 + 0.95 * (done + share * f));
-      return !Cancelled();
-    };
-    AlignResult aligned =
-        engine->aligner.Align(piece, GrammarOf(words, cuts[u], lastWord, false), step, phones);
-    if (aligned == AlignResult::NoAlignment) {
-      // A pause the text does not show can leave no path at all: allow one between any words.
-      aligned =
-          engine->aligner.Align(piece, GrammarOf(words, cuts[u], lastWord, true), step, phones);
-    }
-    if (aligned == AlignResult::Cancelled) {
-      result.code = AutoKeyCode::Cancelled;
-      return result;
-    }
-    if (aligned != AlignResult::Ok) {
-      result.code = AutoKeyCode::NoAlignment;
-      result.detail = "no alignment";
-      return result;
-    }
-    const double offset =
-        rangeStart + static_cast<double>(range.start) / 16000.0 + kAlignerOffsetSeconds;
-    std::size_t spoken = 0;
-    for (const AlignedPhone& p : phones) {
-      int shape = rest;
-      if (p.phone != "SIL") {
-        std::string name;
-        if (!ownShapes.empty() && spoken < ownShapes.size()) {
-          name = ownShapes[spoken];
-        } else {
-          const auto mapped = phonemap.find(p.phone);
-          name = mapped == phonemap.end() ? p.phone : mapped->second;
-        }
-        ++spoken;
-        shape = ShapeIndex(name, result);
-      }
-      const double t0 = offset + p.start * kAlignerFrameSeconds;
-      const double t1 = offset + p.end * kAlignerFrameSeconds;
-      if (shape < 0) {
-        // A shape the table lacks: the sound before it goes on showing.
-        if (!timed.empty()) timed.back().end = t1;
-        continue;
-      }
-      timed.push_back({t0, t1, shape});
-    }
+  std::vector<TimedShape> timed;
+  AutoKeyCode aligned = AlignWords(engine->aligner, samples, first, rate, rest, timed, result);
+  if (aligned == AutoKeyCode::NoAlignment && glided) {
+    // A palatal glide the speaker left out can leave no path: the consonants alone.
+    glides = false;
+    glided = false;
+    words.clear();
+    WordsOfLanguage(text, result);
+    aligned = AlignWords(engine->aligner, samples, first, rate, rest, timed, result);
+  }
+  if (aligned != AutoKeyCode::Ok) {
+    result.code = aligned;
+    if (aligned == AutoKeyCode::NoAlignment) result.detail = "no alignment";
+    return result;
   }
 
   ShapeRoles roles;

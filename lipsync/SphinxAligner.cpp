@@ -1,11 +1,17 @@
 #include "SphinxAligner.h"
 
+#include <ckd_alloc.h>
+#include <cmn.h>
+#include <fe.h>
+#include <feat.h>
+#include <genrand.h>
 #include <jsgf.h>
 #include <pocketsphinx.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
+#include <vector>
 
 namespace lipsync {
 
@@ -22,6 +28,41 @@ namespace {
 
 // A quarter second per call: cancel is seen well within half a second.
 constexpr std::size_t kBlockSamples = 4000;
+constexpr unsigned long kDitherSeed = 1;
+
+// Decoding block by block normalises the cepstra with a running mean, which would start from
+// wherever the last recording left it: the utterance's own mean is found first.
+void SetCepstralMean(ps_decoder_t* ps, const std::vector<short>& samples) {
+  fe_t* fe = ps_get_fe(ps);
+  feat_t* features = ps_get_feat(ps);
+  if (fe == nullptr || features == nullptr || features->cmn_struct == nullptr) return;
+  const int length = fe_get_output_size(fe);
+  if (length != features->cmn_struct->veclen) return;
+  constexpr int kFrames = 256;
+  auto** cepstra = static_cast<mfcc_t**>(ckd_calloc_2d(kFrames, length, sizeof(mfcc_t)));
+  std::vector<double> sum(static_cast<std::size_t>(length), 0.0);
+  long count = 0;
+  fe_start_utt(fe);
+  const int16* at = samples.data();
+  std::size_t left = samples.size();
+  while (left > 0) {
+    int32 frames = kFrames;
+    if (fe_process_frames(fe, &at, &left, cepstra, &frames, nullptr) < 0 || frames == 0) break;
+    for (int f = 0; f < frames; ++f) {
+      for (int i = 0; i < length; ++i) sum[static_cast<std::size_t>(i)] += cepstra[f][i];
+    }
+    count += frames;
+  }
+  int32 last = 0;
+  fe_end_utt(fe, cepstra[0], &last);
+  ckd_free_2d(cepstra);
+  if (count == 0) return;
+  std::vector<mfcc_t> mean(static_cast<std::size_t>(length));
+  for (std::size_t i = 0; i < mean.size(); ++i) {
+    mean[i] = static_cast<mfcc_t>(sum[i] / static_cast<double>(count));
+  }
+  cmn_live_set(features->cmn_struct, mean.data());
+}
 
 }  // namespace
 
@@ -47,7 +88,7 @@ bool SphinxAligner::Start(double beam) {
   decoder->config = cmd_ln_init(
       nullptr, ps_args(), TRUE, "-hmm", modelDir.c_str(), "-mdef", mdefPath.c_str(), "-dither",
       "yes", "-remove_silence", "no", "-fsgusefiller", "no", "-bestpath", "no", "-beam", beamText,
-      "-pbeam", beamText, "-wbeam", wordBeamText, "-logfn", "/dev/null", "-seed", "1", nullptr);
+      "-pbeam", beamText, "-wbeam", wordBeamText, "-logfn", "/dev/null", nullptr);
   if (decoder->config == nullptr) return false;
   decoder->ps = ps_init(decoder->config);
   if (decoder->ps == nullptr) return false;
@@ -81,6 +122,10 @@ AlignResult SphinxAligner::Decode(const std::vector<short>& samples, const std::
   if (fsg != nullptr) fsg_model_free(fsg);
   jsgf_grammar_free(grammar);
   if (set != 0 || ps_set_search(ps, "align") != 0) return AlignResult::NoAlignment;
+  // The utterance's own cepstral mean and the dither's random numbers from the start: the same
+  // recording keys the same however many were aligned before it.
+  SetCepstralMean(ps, samples);
+  genrand_seed(kDitherSeed);
   if (ps_start_utt(ps) != 0) return AlignResult::NoAlignment;
   for (std::size_t at = 0; at < samples.size(); at += kBlockSamples) {
     const std::size_t n = std::min(kBlockSamples, samples.size() - at);

@@ -126,7 +126,8 @@ constexpr Entry kTable[] = {
     {"ɥ", "W", "WQ"},
     {"ʋ", "V", "FV"},
     {"ɹ", "R", "etc"},
-    {"r", "R", "etc"},
+    // A trill or tap is a brief tongue-tip closure: nearer the model's flap (D) than its R.
+    {"r", "D", "etc"},
     {"ɾ", "D", "etc"},
     {"ʀ", "R", "etc"},
     {"ɽ", "R", "etc"},
@@ -148,6 +149,22 @@ struct LanguageEntry {
 constexpr LanguageEntry kLanguageTable[] = {
     {"ru", {"y", "IH", "E"}},
     {"ru", {"yː", "IH", "E"}},
+    // espeak-ng's Russian speaks these palatalised consonants as the plain consonant and a
+    // palatal glide with an event of its own (keyed like [j]); its [tʲ] and [dʲ] have no such
+    // event, but their release glides too, so the glide is aligned apart with their shape.
+    {"ru", {"ʲ", "Y", "etc"}},
+    {"ru", {"dʲ", "D Y", "etc etc"}},
+    {"ru", {"tʲ", "T Y", "etc etc"}},
+    {"ru", {"pʲ", "P Y", "MBP etc"}},
+    {"ru", {"bʲ", "B Y", "MBP etc"}},
+    {"ru", {"fʲ", "F Y", "FV etc"}},
+    {"ru", {"vʲ", "V Y", "FV etc"}},
+    {"ru", {"nʲ", "N Y", "etc etc"}},
+    {"ru", {"lʲ", "L Y", "L etc"}},
+    {"ru", {"ɭʲ", "L Y", "L etc"}},
+    {"ru", {"rʲ", "R Y", "etc etc"}},
+    {"ru", {"kʲ", "K Y", "etc etc"}},
+    {"ru", {"ɡʲ", "G Y", "etc etc"}},
 };
 
 // Length, nasal, palatal, syllabic, non-syllabic, aspiration, labial, rhotic, dental,
@@ -187,6 +204,15 @@ void Append(const Entry& e, IpaPhone& out) {
 }
 
 }  // namespace
+
+void DropPalatalGlide(const std::string& ipa, IpaPhone& phone) {
+  if (ipa.find("ʲ") == std::string::npos || ipa == "ʲ" || phone.modelPhones.size() < 2 ||
+      phone.modelPhones.back() != "Y") {
+    return;
+  }
+  phone.modelPhones.pop_back();
+  phone.shapes.pop_back();
+}
 
 std::string StripIpaMarks(const std::string& ipa) {
   std::string out = ipa;

@@ -14,9 +14,13 @@ struct IpaPhone {
 // An IPA phone of espeak-ng: found whole, after dropping length, nasal, palatal and syllabic
 // marks, or split into the longest known phones ("ja" -> j a). False when some part of it is
 // in neither table. A lone mark ("ʲ") is found and has no phones: it belongs to the phone
-// before it.
+// before it (Russian, whose synthesizer speaks it as a glide of its own, aligns it as one).
 // `language` (an espeak-ng voice name) picks the readings peculiar to that language.
 bool LookUpIpa(const std::string& ipa, IpaPhone& out, const std::string& language = "");
+
+// `phone` (LookUpIpa's reading of `ipa`) without the palatal glide a palatalised consonant is
+// aligned with: [pʲ] as P alone.
+void DropPalatalGlide(const std::string& ipa, IpaPhone& phone);
 
 // The diacritics LookUpIpa drops, removed from a phone.
 std::string StripIpaMarks(const std::string& ipa);

@@ -75,4 +75,63 @@ std::vector<std::size_t> SplitWordsByShare(const std::vector<double>& weights,
   return cuts;
 }
 
+SpeechSpan FindSpeech(const std::vector<short>& samples, double aboveFloorDb) {
+  constexpr std::size_t kHop = 160;
+  constexpr std::size_t kRun = 3;
+  const std::size_t frames = samples.size() / kHop;
+  std::vector<double> db(frames);
+  for (std::size_t f = 0; f < frames; ++f) {
+    double energy = 0;
+    for (std::size_t i = f * kHop; i < (f + 1) * kHop; ++i) {
+      energy += static_cast<double>(samples[i]) * samples[i];
+    }
+    db[f] = 10.0 * std::log10(1.0 + energy / kHop);
+  }
+  SpeechSpan span;
+  if (frames < kRun) return span;
+  std::vector<double> sorted = db;
+  std::nth_element(sorted.begin(), sorted.begin() + static_cast<std::ptrdiff_t>(frames / 10),
+                   sorted.end());
+  const double threshold = sorted[frames / 10] + aboveFloorDb;
+  const auto loud = [&](std::size_t f) {
+    for (std::size_t k = f; k < f + kRun; ++k) {
+      if (db[k] <= threshold) return false;
+    }
+    return true;
+  };
+  std::size_t first = 0;
+  while (first + kRun <= frames && !loud(first)) ++first;
+  if (first + kRun > frames) return span;
+  std::size_t last = frames - kRun;
+  while (last > first && !loud(last)) --last;
+  span.first = first;
+  span.end = last + kRun;
+  return span;
+}
+
+void TrimToSpeech(std::vector<AlignedPhone>& phones, int first, int end) {
+  if (phones.empty() || end <= first) return;
+  std::size_t a = 0;
+  while (a < phones.size() && phones[a].phone == "SIL") ++a;
+  if (a < phones.size() && phones[a].start < first && phones[a].end - 1 > first) {
+    if (a > 0) {
+      phones[a - 1].end = first;
+    } else {
+      phones.insert(phones.begin(), {"SIL", phones[0].start, first});
+      ++a;
+    }
+    phones[a].start = first;
+  }
+  std::size_t b = phones.size();
+  while (b > 0 && phones[b - 1].phone == "SIL") --b;
+  if (b > 0 && phones[b - 1].end > end && phones[b - 1].start + 1 < end) {
+    if (b < phones.size()) {
+      phones[b].start = end;
+    } else {
+      phones.push_back({"SIL", end, phones[b - 1].end});
+    }
+    phones[b - 1].end = end;
+  }
+}
+
 }  // namespace lipsync

@@ -3,6 +3,8 @@
 #include <cstddef>
 #include <vector>
 
+#include "SphinxAligner.h"
+
 namespace lipsync {
 
 // Sample ranges [start, end) of a recording split at its quietest stretches so that none is
@@ -20,5 +22,19 @@ std::vector<SampleRange> SplitAtPauses(const std::vector<short>& samples, std::s
 std::vector<std::size_t> SplitWordsByShare(const std::vector<double>& weights,
                                            const std::vector<double>& shares,
                                            const std::vector<bool>& preferred, std::size_t slack);
+
+// The first and one past the last 10 ms frame (160 samples at 16 kHz) of `samples` whose
+// energy stands `aboveFloorDb` over the recording's noise floor (its quietest tenth) for three
+// frames running; {0, 0} when none does.
+struct SpeechSpan {
+  std::size_t first = 0;
+  std::size_t end = 0;
+};
+SpeechSpan FindSpeech(const std::vector<short>& samples, double aboveFloorDb);
+
+// The first and last spoken phones start and end within frames [first, end) when the aligner
+// stretched them over the silence beyond: there a quiet consonant and the pause sound alike.
+// The silence beside them takes the rest, a silence added where the grammar left none.
+void TrimToSpeech(std::vector<AlignedPhone>& phones, int first, int end);
 
 }  // namespace lipsync

@@ -85,6 +85,7 @@ TEST(IpaTables, EveryPhoneOfTheTestedLanguagesHasAModelPhoneAndAShape) {
       {"y", {"UW"}, {"U"}},                // front rounded vowel keys rounded lips
       {"ø", {"ER"}, {"O"}},
       {"ʁ", {"G"}, {"etc"}},  // uvular r: nearest place of the model's phones
+      {"r", {"D"}, {"etc"}},  // trilled r: a tongue-tip closure like the flap
       {"ɲ", {"N", "Y"}, {"etc", "etc"}},
       {"ʎ", {"L", "Y"}, {"L", "etc"}},
       {"β", {"B"}, {"MBP"}},
@@ -105,9 +106,23 @@ TEST(IpaTables, EveryPhoneOfTheTestedLanguagesHasAModelPhoneAndAShape) {
   EXPECT_EQ(p.shapes, std::vector<std::string>{"E"});
   ASSERT_TRUE(LookUpIpa("y", p, "de"));
   EXPECT_EQ(p.shapes, std::vector<std::string>{"U"});
-  // A lone palatalisation mark belongs to the consonant before it.
-  ASSERT_TRUE(LookUpIpa("ʲ", p, "ru"));
+  // A lone palatalisation mark belongs to the consonant before it; espeak-ng's Russian speaks
+  // it as a palatal glide of its own.
+  ASSERT_TRUE(LookUpIpa("ʲ", p));
   EXPECT_TRUE(p.modelPhones.empty());
+  ASSERT_TRUE(LookUpIpa("ʲ", p, "ru"));
+  EXPECT_EQ(p.modelPhones, std::vector<std::string>{"Y"});
+  // Russian [pʲ] is aligned as [p] and its glide, each with its own shape.
+  ASSERT_TRUE(LookUpIpa("pʲ", p, "ru"));
+  EXPECT_EQ(p.modelPhones, (std::vector<std::string>{"P", "Y"}));
+  EXPECT_EQ(p.shapes, (std::vector<std::string>{"MBP", "etc"}));
+  // Without its glide, for a speaker who leaves it out; other phones keep theirs.
+  DropPalatalGlide("pʲ", p);
+  EXPECT_EQ(p.modelPhones, std::vector<std::string>{"P"});
+  EXPECT_EQ(p.shapes, std::vector<std::string>{"MBP"});
+  ASSERT_TRUE(LookUpIpa("ɲ", p));
+  DropPalatalGlide("ɲ", p);
+  EXPECT_EQ(p.modelPhones, (std::vector<std::string>{"N", "Y"}));
 }
 
 TEST(KeyTiming, EachFrameShowsTheShapeItHearsLongest) {
@@ -186,6 +201,54 @@ TEST(Utterances, WordsAreSharedByLengthAndCutAtAPause) {
   EXPECT_EQ(SplitWordsByShare(weights, {1.0, 1.0}, pause, 2), (std::vector<std::size_t>{6}));
   EXPECT_EQ(SplitWordsByShare(weights, {1.0, 1.0}, std::vector<bool>(10, false), 2),
             (std::vector<std::size_t>{5}));
+}
+
+TEST(Utterances, SpeechIsFoundAboveTheNoiseFloor) {
+  // 0.3 s of faint noise, 0.2 s of speech, 0.3 s of noise; a click too short to be speech.
+  std::vector<short> s(12800);
+  for (std::size_t i = 0; i < s.size(); ++i) s[i] = static_cast<short>(i % 7 == 0 ? 40 : -40);
+  for (std::size_t i = 4800; i < 8000; ++i) s[i] = static_cast<short>(i % 2 == 0 ? 3000 : -3000);
+  for (std::size_t i = 1000; i < 1160; ++i) s[i] = 3000;
+  const SpeechSpan span = FindSpeech(s, 3.0);
+  EXPECT_EQ(span.first, 30u);
+  EXPECT_EQ(span.end, 50u);
+  EXPECT_EQ(FindSpeech(std::vector<short>(3200, 5), 3.0).end, 0u);
+}
+
+TEST(Utterances, EdgePhonesEndWhereTheSpeechDoes) {
+  struct Case {
+    std::vector<AlignedPhone> in;
+    int first, end;
+    std::vector<AlignedPhone> out;
+  };
+  const std::vector<Case> cases = {
+      // A stop stretched over the silence before and a vowel over the silence after.
+      {{{"SIL", 0, 10}, {"T", 10, 25}, {"AA", 25, 60}, {"SIL", 60, 70}},
+       20,
+       50,
+       {{"SIL", 0, 20}, {"T", 20, 25}, {"AA", 25, 50}, {"SIL", 50, 70}}},
+      // No silence in the path: one is added.
+      {{{"S", 0, 30}, {"IY", 30, 40}}, 12, 40, {{"SIL", 0, 12}, {"S", 12, 30}, {"IY", 30, 40}}},
+      // Within the speech, or too short to trim: unchanged.
+      {{{"SIL", 0, 20}, {"M", 20, 30}, {"SIL", 30, 40}},
+       15,
+       35,
+       {{"SIL", 0, 20}, {"M", 20, 30}, {"SIL", 30, 40}}},
+      {{{"SIL", 0, 5}, {"HH", 5, 8}, {"AA", 8, 30}},
+       7,
+       30,
+       {{"SIL", 0, 5}, {"HH", 5, 8}, {"AA", 8, 30}}},
+  };
+  for (const Case& c : cases) {
+    std::vector<AlignedPhone> phones = c.in;
+    TrimToSpeech(phones, c.first, c.end);
+    ASSERT_EQ(phones.size(), c.out.size());
+    for (std::size_t i = 0; i < phones.size(); ++i) {
+      EXPECT_EQ(phones[i].phone, c.out[i].phone);
+      EXPECT_EQ(phones[i].start, c.out[i].start) << i;
+      EXPECT_EQ(phones[i].end, c.out[i].end) << i;
+    }
+  }
 }
 
 TEST(Pronunciation, OnlyTheWordsAskedForAreRead) {

@@ -2,8 +2,10 @@
 // own phoneme events; the auto-key keys each recording and is scored at 24 fps against the
 // shapes of the true phones.
 //   autokey_eval make DIR SET        writes DIR/clipN.wav, .txt, .truth and DIR/index.txt
+//                                    (PELKO_EVAL_RELEASE_EVENTS=1: stops at espeak-ng's events)
 //   autokey_eval score DIR PHONEMES [--floor-within P --floor-exact P --floor-closures P
-//                                    --floor-keys P]
+//                                    --floor-keys P]  (PELKO_EVAL_TRUTH=majority: the truth
+//                                    framed by the longest shape alone)
 //   autokey_eval run DIR SET PHONEMES [floors]   both, the speech made in a child process
 //   autokey_eval xsheet OUT WAV TEXT PHONEMES FPS [--range A:B --lead N --on E --lang L]
 //                                    the editor's reader finds in OUT the keys AutoKey gives
@@ -13,6 +15,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -119,6 +122,31 @@ void WriteWav(const std::string& path, const std::vector<short>& s, int rate) {
   for (short v : s) u16(static_cast<std::uint16_t>(v));
 }
 
+// espeak-ng speaks a stop's closure as digital silence but sends the stop's event at its
+// release, so the silence would count as the sound before it. The stop starts where the
+// silence ending at its event starts: up to 3 ms of sound may come first, 5 ms of silence at
+// least. `floor`: the event before, which the stop never moves past.
+std::size_t ClosureStart(const std::vector<short>& clean, std::size_t event, std::size_t floor,
+                         int rate) {
+  const auto quiet = [&](std::size_t i) { return i < clean.size() && std::abs(clean[i]) <= 2; };
+  std::size_t at = std::min(event, clean.size());
+  const std::size_t slack = static_cast<std::size_t>(rate * 3 / 1000);
+  for (std::size_t n = 0; n < slack && at > floor + 1 && !quiet(at - 1); ++n) --at;
+  std::size_t start = at;
+  while (start > floor + 1 && quiet(start - 1)) --start;
+  return at - start >= static_cast<std::size_t>(rate * 5 / 1000) ? start : event;
+}
+
+bool IsStop(const std::string& ipa, const std::string& language) {
+  lipsync::IpaPhone phone;
+  if (!lipsync::LookUpIpa(ipa, phone, language) || phone.modelPhones.empty()) return false;
+  const std::string& first = phone.modelPhones.front();
+  for (const char* stop : {"P", "B", "T", "D", "K", "G", "CH", "JH"}) {
+    if (first == stop) return true;
+  }
+  return false;
+}
+
 // "en-gb+f3": the voice of language en-gb with variant f3.
 bool SelectVoice(const std::string& voice) {
   const std::size_t plus = voice.find('+');
@@ -166,6 +194,16 @@ int Make(const std::string& dir, const std::string& set) {
                  nullptr);
     espeak_Synchronize();
     gSamples.resize(gSamples.size() + static_cast<std::size_t>(rate / 4), 0);
+    if (std::getenv("PELKO_EVAL_RELEASE_EVENTS") == nullptr) {
+      const std::string language = c.voice.substr(0, c.voice.find('+'));
+      for (std::size_t e = 1; e < gEvents.size(); ++e) {
+        if (gEvents[e - 1].ipa.empty() || !IsStop(gEvents[e].ipa, language)) continue;
+        const auto start =
+            ClosureStart(gSamples, static_cast<std::size_t>(gEvents[e].sample + lead),
+                         static_cast<std::size_t>(gEvents[e - 1].sample + lead), rate);
+        gEvents[e].sample = static_cast<int>(start) - lead;
+      }
+    }
     AddConditions(gSamples, c.condition, rate, static_cast<unsigned>(i + 1));
     const std::string base = dir + "/clip" + std::to_string(i);
     WriteWav(base + ".wav", gSamples, rate);
@@ -267,6 +305,10 @@ int ScoreSet(const std::string& dir, const std::string& phonemes, int argc, char
   plain.closure.assign(names.size(), false);
   std::vector<bool> closure(names.size(), false);
   for (std::size_t i = 0; i < names.size(); ++i) closure[i] = names[i] == "MBP" || names[i] == "FV";
+  lipsync::ShapeRoles roles = plain;
+  roles.closure = closure;
+  const char* truthRule = std::getenv("PELKO_EVAL_TRUTH");
+  const bool majorityOnly = truthRule != nullptr && std::string(truthRule) == "majority";
 
   std::map<std::string, Score> byGroup;
   std::map<std::string, Score> byLanguage;
@@ -308,6 +350,7 @@ int ScoreSet(const std::string& dir, const std::string& phonemes, int argc, char
               .startCpuSeconds;
       warmed = true;
     }
+    if (std::getenv("PELKO_EVAL_DUMP") != nullptr) std::fprintf(stderr, "CLIP %s\n", base.c_str());
     const double cpu0 = ThreadCpu();
     const lipsync::AutoKeyResult r =
         lipsync::AutoKey(audio, text, options, names, phonemes + "/Phonemap.txt", &progress);
@@ -323,7 +366,11 @@ int ScoreSet(const std::string& dir, const std::string& phonemes, int argc, char
     }
     std::vector<double> bounds;
     for (int k = 0; k <= options.endFrame; ++k) bounds.push_back(k / static_cast<double>(kFps));
-    const std::vector<int> truth = lipsync::FrameShapes(truthShapes, bounds, plain);
+    // The true phones framed by the keys' own rule: the keys an animator would set from the
+    // true timing. PELKO_EVAL_TRUTH=majority: each frame its longest shape only.
+    std::vector<int> truth =
+        lipsync::FrameShapes(truthShapes, bounds, majorityOnly ? plain : roles);
+    if (!majorityOnly) lipsync::HoldSingleFrames(truth);
     const std::size_t n = truth.size();
     std::vector<int> predicted(n, rest);
     Score s;
@@ -362,11 +409,17 @@ int ScoreSet(const std::string& dir, const std::string& phonemes, int argc, char
       const int f0 = static_cast<int>(std::floor(t.start * kFps)) - 1;
       const int f1 = static_cast<int>(std::floor(t.end * kFps)) + 1;
       ++s.closures;
+      bool hit = false;
       for (int k = std::max(0, f0); k <= f1 && k < static_cast<int>(n); ++k) {
         if (predicted[static_cast<std::size_t>(k)] == t.shape) {
-          ++s.closuresHit;
+          hit = true;
           break;
         }
+      }
+      if (hit) ++s.closuresHit;
+      if (!hit && std::getenv("PELKO_EVAL_DUMP") != nullptr) {
+        std::fprintf(stderr, "%s missed %s at %.3f-%.3f\n", clip.c_str(),
+                     names[static_cast<std::size_t>(t.shape)].c_str(), t.start, t.end);
       }
     }
     for (const lipsync::AutoKeyKey& key : r.keys) {
@@ -465,7 +518,15 @@ int CheckXsheet(int argc, char** argv) {
   options.endFrame = end < 0 ? staged.frameCount : std::min(end, staged.frameCount);
   const lipsync::AutoKeyResult r =
       lipsync::AutoKey(audio, text, options, names, phonemes + "/Phonemap.txt", nullptr);
-  bool same = r.code == lipsync::AutoKeyCode::Ok &&
+  // Keyed again by the same loaded engine, as the editor keys a second time: the same keys.
+  const lipsync::AutoKeyResult again =
+      lipsync::AutoKey(audio, text, options, names, phonemes + "/Phonemap.txt", nullptr);
+  bool repeated = again.keys.size() == r.keys.size();
+  for (std::size_t i = 0; repeated && i < r.keys.size(); ++i) {
+    repeated = again.keys[i].frame == r.keys[i].frame && again.keys[i].phoneme == r.keys[i].phoneme;
+  }
+  if (!repeated) std::printf("%s: keyed again, the keys differ\n", out.c_str());
+  bool same = repeated && r.code == lipsync::AutoKeyCode::Ok &&
               static_cast<int>(r.keys.size()) == staged.track.KeyCount() && !r.keys.empty();
   for (int i = 0; same && i < staged.track.KeyCount(); ++i) {
     same = staged.track.KeyFrameAt(i) == r.keys[static_cast<std::size_t>(i)].frame &&

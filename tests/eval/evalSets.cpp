@@ -80,12 +80,25 @@ const LanguageSentences kLanguages[] = {
 // For choosing table entries: other sentences, other voices than the scored set.
 const LanguageSentences kLanguageTuning[] = {
     {"de",
-     {"Der alte Mann liest jeden Abend die Zeitung.", "Vielleicht regnet es morgen.", "", ""}},
-    {"fr-fr", {"Ma grand-mère prépare une soupe chaude.", "Il pleut beaucoup en hiver.", "", ""}},
-    {"es", {"Los niños juegan en el parque grande.", "Mi hermano vive en Madrid.", "", ""}},
-    {"it", {"Il gatto dorme sopra la sedia rossa.", "Domani andiamo al mercato.", "", ""}},
-    {"pt-br", {"O gato preto dorme na cadeira.", "Meu pai trabalha muito.", "", ""}},
-    {"ru", {"Старый кот спит на диване.", "Завтра будет тёплый день.", "", ""}},
+     {"Der alte Mann liest jeden Abend die Zeitung.", "Vielleicht regnet es morgen.",
+      "Das kleine Mädchen spielt im Garten mit dem Hund.",
+      "Können Sie mir bitte den Weg zum Bahnhof zeigen?"}},
+    {"fr-fr",
+     {"Ma grand-mère prépare une soupe chaude.", "Il pleut beaucoup en hiver.",
+      "Le chien noir court dans le jardin du voisin.",
+      "Je voudrais un croissant et un café, s'il vous plaît."}},
+    {"es",
+     {"Los niños juegan en el parque grande.", "Mi hermano vive en Madrid.",
+      "La señora lleva una falda verde muy bonita.", "¿Dónde está la estación de tren?"}},
+    {"it",
+     {"Il gatto dorme sopra la sedia rossa.", "Domani andiamo al mercato.",
+      "Mio fratello studia medicina a Bologna.", "La nonna cucina sempre la pasta fresca."}},
+    {"pt-br",
+     {"O gato preto dorme na cadeira.", "Meu pai trabalha muito.",
+      "A menina gosta de ler livros de aventura.", "Amanhã vou visitar minha avó em Recife."}},
+    {"ru",
+     {"Старый кот спит на диване.", "Завтра будет тёплый день.",
+      "Мой сосед любит зимой гулять в лесу.", "Сегодня вечером мы смотрим фильм."}},
 };
 
 const Voice kLanguageTuningVoices[] = {
