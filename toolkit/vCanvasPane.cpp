@@ -11,6 +11,7 @@
 #include <QResizeEvent>
 #include <QScreen>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <tuple>
 
@@ -423,6 +424,30 @@ void vCanvasPane::DrawRectangle(int x, int y, int w, int h) {
   p.fillRect(QRect(QPoint(left, bottom - width + 1), QPoint(right, bottom)), color);
   p.fillRect(QRect(QPoint(left, top), QPoint(left + width - 1, bottom)), color);
   p.fillRect(QRect(QPoint(right - width + 1, top), QPoint(right, bottom)), color);
+}
+
+void vCanvasPane::CopyArea(int x, int y, int width, int height, int dx, int dy) {
+  const int x1 = impl->S(x);
+  const int y1 = impl->S(y);
+  const QPoint shift(impl->S(x + dx) - x1, impl->S(y + dy) - y1);
+  QImage& image = impl->image;
+  const QRect to = QRect(QPoint(x1, y1), QPoint(impl->S(x + width) - 1, impl->S(y + height) - 1))
+                       .intersected(image.rect())
+                       .translated(shift)
+                       .intersected(image.rect());
+  if (to.isEmpty()) return;
+  // Row by row straight in the image; rows run against the shift so none is read after it
+  // was written, and memmove takes care of the overlap within a row.
+  impl->Flush();
+  const QRect from = to.translated(-shift);
+  const std::size_t bytes = static_cast<std::size_t>(to.width()) * sizeof(QRgb);
+  for (int k = 0; k < to.height(); ++k) {
+    const int row = shift.y() > 0 ? to.height() - 1 - k : k;
+    QRgb* target = reinterpret_cast<QRgb*>(image.scanLine(to.y() + row));
+    const QRgb* source = reinterpret_cast<const QRgb*>(image.constScanLine(from.y() + row));
+    std::memmove(target + to.x(), source + from.x(), bytes);
+  }
+  impl->Touched(to);
 }
 
 void vCanvasPane::DrawText(int x, int y, const std::string& text) {
