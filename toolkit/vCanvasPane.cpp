@@ -14,6 +14,7 @@
 #include <cstring>
 #include <map>
 #include <tuple>
+#include <vector>
 
 #include "vQt.h"
 #include "zoomMath.h"
@@ -163,6 +164,7 @@ struct vCanvasPane::Impl {
     QPoint offset;  // of the image's corner from the drawing point
   };
   std::map<std::tuple<const FontEntry*, QRgb, std::string>, Stamp> stamps;
+  QImage scratch;  // where a new stamp is drawn
   std::map<std::pair<const FontEntry*, std::string>, int> widths;
   static constexpr std::size_t kCacheLimit = 2048;
   int mult = 1;
@@ -228,20 +230,53 @@ struct vCanvasPane::Impl {
     const QFontMetrics& metrics = font->metrics;
     const QString q = ToQ(text);
     const int margin = 2 * metrics.maxWidth();
-    const int height = metrics.height() + 2 * margin;
-    QImage stamp(metrics.horizontalAdvance(q) + 2 * margin, height,
+    const QRect area(0, 0, metrics.horizontalAdvance(q) + 2 * margin,
+                     metrics.height() + 2 * margin);
+    // Drawn on one kept image, whose painter costs far less than a new image's.
+    if (scratch.width() < area.width() || scratch.height() < area.height()) {
+      scratch =
+          QImage(std::max(area.width(), scratch.width()), std::max(area.height(), scratch.height()),
                  QImage::Format_ARGB32_Premultiplied);
-    stamp.fill(Qt::transparent);
-    const QPoint at(margin, height - margin);
+    }
+    const QPoint at(margin, area.height() - margin);
     {
-      QPainter p(&stamp);
+      QPainter p(&scratch);
+      p.setCompositionMode(QPainter::CompositionMode_Source);
+      p.fillRect(area, Qt::transparent);
+      p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+
       p.setFont(font->font);
       p.setPen(QPen(QColor(color)));
       p.setBackgroundMode(Qt::OpaqueMode);
       p.setBackground(QBrush(Qt::white));
       p.drawText(QPoint(at.x(), at.y() - metrics.descent()), q);
     }
-    return stamps.emplace(std::move(key), Stamp{std::move(stamp), -at}).first->second;
+    // Only the pixels the text covers: the transparent rest changes nothing where it is drawn.
+    // Transparent is all zero bits, so whole rows are skipped by one comparison.
+    const std::vector<QRgb> clear(static_cast<std::size_t>(area.width()), 0);
+    const std::size_t rowBytes = clear.size() * sizeof(QRgb);
+    int left = area.width();
+    int right = -1;
+    int top = area.height();
+    int bottom = -1;
+    for (int y = 0; y < area.height(); ++y) {
+      const QRgb* row = reinterpret_cast<const QRgb*>(scratch.constScanLine(y));
+      if (std::memcmp(row, clear.data(), rowBytes) == 0) continue;
+      top = std::min(top, y);
+      bottom = y;
+      int x = 0;
+      while (x < left && row[x] == 0) ++x;
+      left = std::min(left, x);
+      x = area.width() - 1;
+      while (x > right && row[x] == 0) --x;
+      right = std::max(right, x);
+    }
+    Stamp made;
+    if (right >= 0) {
+      const QRect used(QPoint(left, top), QPoint(right, bottom));
+      made = Stamp{scratch.copy(used), used.topLeft() - at};
+    }
+    return stamps.emplace(std::move(key), std::move(made)).first->second;
   }
   int WidthOf(const std::string& text) {
     auto key = std::make_pair(font, text);
