@@ -230,8 +230,7 @@ struct vCanvasPane::Impl {
     const QFontMetrics& metrics = font->metrics;
     const QString q = ToQ(text);
     const int margin = 2 * metrics.maxWidth();
-    const QRect area(0, 0, metrics.horizontalAdvance(q) + 2 * margin,
-                     metrics.height() + 2 * margin);
+    const QRect area(0, 0, WidthOf(text) + 2 * margin, metrics.height() + 2 * margin);
     // Drawn on one kept image, whose painter costs far less than a new image's.
     if (scratch.width() < area.width() || scratch.height() < area.height()) {
       scratch =
@@ -244,7 +243,6 @@ struct vCanvasPane::Impl {
       p.setCompositionMode(QPainter::CompositionMode_Source);
       p.fillRect(area, Qt::transparent);
       p.setCompositionMode(QPainter::CompositionMode_SourceOver);
-
       p.setFont(font->font);
       p.setPen(QPen(QColor(color)));
       p.setBackgroundMode(Qt::OpaqueMode);
