@@ -279,8 +279,13 @@ TEST(Canvas, ColumnsFillAsOnePixelLinesDo) {
 
 namespace {
 
-// A pixel whose colour names its place, so that a copy from the wrong place shows.
+// A pixel whose colour names its place, so that a copy from the wrong place shows; white away
+// from the corners the cases copy from.
+bool Patterned(int x, int y) {
+  return (x < 80 && y < 60) || (x >= 640 && y >= 150);
+}
 std::uint32_t PatternPixel(int x, int y) {
+  if (!Patterned(x, y)) return kWhitePixel;
   return static_cast<std::uint32_t>((x % 256) << 16 | (y % 256) << 8 | ((x / 256) * 64 + y / 256));
 }
 
@@ -301,9 +306,9 @@ TEST(Canvas, CopyAreaMovesPixelsAsTheyWereBeforeTheCopy) {
   };
   for (const Case& c : cases) {
     vCanvasPane canvas;
-    std::vector<std::uint32_t> before;
     for (int y = 0; y < canvas.GetHeight(); ++y) {
       for (int x = 0; x < canvas.GetWidth(); ++x) {
+        if (!Patterned(x, y)) continue;
         const std::uint32_t p = PatternPixel(x, y);
         canvas.SetPen(vPen({static_cast<std::uint8_t>(p >> 16), static_cast<std::uint8_t>(p >> 8),
                             static_cast<std::uint8_t>(p)},
