@@ -18,11 +18,22 @@ const vMenu kFileMenu[] = {
 
 // Text after a tab is the item's shortcut.
 const vMenu kViewMenu[] = {
+    {"Sound While &Stepping", cmdSoundWhileStepping, nullptr},
+    {"-", cmdSeparator, nullptr},
     {"Zoom &1x", cmdZoom1, nullptr},
     {"Zoom &2x", cmdZoom2, nullptr},
     {"Zoom &3x", cmdZoom3, nullptr},
     {"Zoom &In\tCtrl++", cmdZoomIn, nullptr},
     {"Zoom &Out\tCtrl+-", cmdZoomOut, nullptr},
+    {nullptr, 0, nullptr},
+};
+
+// The text after a tab is the shortcut column of the menu; the keys themselves are kShortcuts.
+const vMenu kEditMenu[] = {
+    {"&Undo\tCtrl+Z", cmdUndo, nullptr},
+    {"&Redo\tCtrl+Shift+Z", cmdRedo, nullptr},
+    {"-", cmdSeparator, nullptr},
+    {"&Auto Key from Dialogue...", cmdAutoKey, nullptr},
     {nullptr, 0, nullptr},
 };
 
@@ -38,6 +49,7 @@ constexpr const char* k20Blanks = "                    ";
 
 const vMenu kMainMenu[] = {
     {"&File", cmdFileMenu, kFileMenu},
+    {"&Edit", cmdEditMenu, kEditMenu},
     {"&View", cmdViewMenu, kViewMenu},
     {"&Help ", cmdHelpMenu, kHelpMenu},
     {nullptr, 0, nullptr},
@@ -67,6 +79,13 @@ const CommandObject kCommandBar[] = {
     {C_Button, cmdForward10, 0, ">>", CA_None, isSens, 0, 0, 0, "Foward 10 frames"},
     {C_Button, cmdGotoEnd, 0, ">E", CA_None, isSens, 0, 0, 0, "Goto End"},
     {C_EndOfList, 0, 0, nullptr, CA_None, isSens, 0, 0, 0, nullptr},
+};
+
+const KeyShortcut kShortcuts[] = {
+    {'z', vKeyControl, cmdUndo},
+    {'z', vKeyControl | vKeyShift, cmdRedo},
+    {'y', vKeyControl, cmdRedo},
+    {vk_None, 0, 0},
 };
 
 const char kInitialStatus[] =

@@ -46,11 +46,15 @@ const WavCmdWindow::CommandRoute WavCmdWindow::kRoutes[] = {
     {cmdGotoEnd, &WavCmdWindow::GotoEndCommand},
     {cmdGotoLoc1, &WavCmdWindow::GotoLoc1Command},
     {cmdGotoLoc2, &WavCmdWindow::GotoLoc2Command},
+    {cmdUndo, &WavCmdWindow::UndoCommand},
+    {cmdRedo, &WavCmdWindow::RedoCommand},
+    {cmdAutoKey, &WavCmdWindow::AutoKeyCommand},
     {cmdZoom1, &WavCmdWindow::Zoom1Command},
     {cmdZoom2, &WavCmdWindow::Zoom2Command},
     {cmdZoom3, &WavCmdWindow::Zoom3Command},
     {cmdZoomIn, &WavCmdWindow::ZoomInCommand},
     {cmdZoomOut, &WavCmdWindow::ZoomOutCommand},
+    {cmdSoundWhileStepping, &WavCmdWindow::SoundWhileSteppingCommand},
 };
 
 WavCmdWindow::WavCmdWindow(const std::string& caption, int width, int height)
@@ -65,14 +69,18 @@ WavCmdWindow::WavCmdWindow(const std::string& caption, int width, int height)
   AddPane(statusBar.get());
   newProjectDialog = std::make_unique<NfilDialog>(this, "New Project");
   gotoDialog = std::make_unique<GoModalDialog>(this, "Goto Frame");
+  autoKeyDialog = std::make_unique<AutoKeyDialog>(this, "Auto Key from Dialogue");
+  autoKeyEngine = MakeAutoKeyEngine();
   playTimer = std::make_unique<myAuxTimer>(this);
   playClock = std::make_unique<HiResClock>();
   waveOut = MakeSystemWaveOut();
   // The device reads the clip in place: a new clip first ends the play.
   sheetView->beforeClipReplaced = [this] { StopRunningPlay(); };
+  sheetView->cursorMoved = [this] { SoundFrame(CursorFrame()); };
 }
 
 WavCmdWindow::~WavCmdWindow() {
+  EndStepSound();
   if (playing != 0) {
     // Silence the device before the clip it reads goes; no notices from a closing window.
     playTimer->TimerStop();
@@ -87,6 +95,7 @@ WavCmdWindow::~WavCmdWindow() {
   statusBar.reset();
   newProjectDialog.reset();
   gotoDialog.reset();
+  autoKeyDialog.reset();
   playTimer->TimerStop();
   playTimer.reset();
   playClock.reset();
@@ -180,6 +189,7 @@ void WavCmdWindow::GotoLoc2Command(ItemVal) {
 }
 
 void WavCmdWindow::StepCursorKey(int delta) {
+  const int from = CursorFrame();
   const StepOutcome step = StepCursor(delta);
   if (step.scrolled) {
     if (sheetView->EditCursorPhoneme(0, editFetch) != 0) ShowNotice("Memory Error");
@@ -188,9 +198,16 @@ void WavCmdWindow::StepCursorKey(int delta) {
   sheetView->MoveCursorTo(sheet::CursorX(step.cell));
   sheetView->FetchCursorPhoneme();
   sheetView->DrawMouthShape();
+  if (CursorFrame() != from) SoundFrame(CursorFrame());
 }
 
 void WavCmdWindow::HandleKey(vKey key, unsigned shift) {
+  // Control with a letter is a command, never a phoneme key; other keys keep their meaning.
+  const bool letter = (key >= 'a' && key <= 'z') || (key >= 'A' && key <= 'Z');
+  if ((shift & vKeyControl) != 0 && letter) {
+    if (!RunShortcut(key, shift)) vCmdWindow::HandleKey(key, shift);
+    return;
+  }
   if (playing != 0 || key == vk_None) {
     vCmdWindow::HandleKey(key, shift);
     return;

@@ -3,6 +3,8 @@
 #include <memory>
 #include <string>
 
+#include "AutoKeyDialog.h"
+#include "AutoKeyEngine.h"
 #include "GoModalDialog.h"
 #include "HiResClock.h"
 #include "NfilDialog.h"
@@ -13,6 +15,9 @@
 #include "vCmdWindow.h"
 #include "vCommandPane.h"
 #include "vMenuPane.h"
+
+// The notice for a project reader's result (a ProjectReadResult; 1 shows the path itself).
+std::string ProjectReadMessage(int code, const std::string& path);
 
 // The main window: menus, command bar, sheet view and status line; commands, keys and the
 // project lifecycle.
@@ -36,6 +41,8 @@ class WavCmdWindow : public vCmdWindow {
   int OpenProject();
   int SaveProjectAs();
   int SaveProject();
+  // Shows which character of the wave path a project file cannot hold: true when there is one.
+  bool RefuseUnstorableWaveName();
   int ConfirmClose();
 
   // Playback.
@@ -43,8 +50,13 @@ class WavCmdWindow : public vCmdWindow {
   void StartPlay(int startFrame, int endFrame);
   void CloseWaveOut();
   void ShowWaveError(int code, int location);
-  // Ends a running play before its clip is replaced or the window goes.
+  // Ends a running play (and a step's sound) before its clip is replaced or the window goes.
   void StopRunningPlay();
+  // Sound While Stepping: a cursor move by a key or a click sounds the frame it lands on, once.
+  bool SoundWhileStepping() const;
+  void SoundFrame(int frame);
+  // Silences a step's sound and closes the device it held.
+  void EndStepSound();
 
   std::string projectPath;
   int playFrame = 0;
@@ -54,6 +66,10 @@ class WavCmdWindow : public vCmdWindow {
   std::unique_ptr<WaveOutDevice> waveOut;
   WaveHeader waveHeader;
   int playing = 0;
+  // The device is open for a step's sound (never during a play); its one-frame buffer.
+  bool stepSounding = false;
+  WaveHeader stepHeader;
+  std::int64_t stepWritten = 0;
   int changed = 0;
   std::unique_ptr<vMenuPane> menuBar;
   std::unique_ptr<WavCanvasPane> sheetView;
@@ -63,9 +79,14 @@ class WavCmdWindow : public vCmdWindow {
   std::unique_ptr<HiResClock> playClock;
   std::unique_ptr<NfilDialog> newProjectDialog;
   std::unique_ptr<GoModalDialog> gotoDialog;
+  std::unique_ptr<AutoKeyDialog> autoKeyDialog;
+  // Tests put a scripted engine here.
+  std::unique_ptr<AutoKeyEngine> autoKeyEngine;
   int projectLoaded = 0;
 
   std::string settingsPath = "Pelko.ini";
+  // Something that is not a readable settings file sits at settingsPath: it is never replaced.
+  bool settingsPathTaken = false;
   // View choices, in their own file beside Pelko.ini: read at start-up, written at close.
   ViewSettings viewSettings;
   std::string viewSettingsPath = kViewSettingsFile;
@@ -86,6 +107,10 @@ class WavCmdWindow : public vCmdWindow {
   void PlayCommand(ItemVal id);
   void StopCommand();
   void PlayTick();
+  void StepSoundTick();
+  void SoundWhileSteppingCommand(ItemVal value);
+  // Bytes the device plays per second of the current clip.
+  double PlayBytesPerSecond() const;
   void StopSequence();
   void BackCommand(ItemVal value);
   void ForwardCommand(ItemVal value);
@@ -94,6 +119,16 @@ class WavCmdWindow : public vCmdWindow {
   void GotoSelectCommand(ItemVal value);
   void GotoLoc1Command(ItemVal value);
   void GotoLoc2Command(ItemVal value);
+  void UndoCommand(ItemVal value);
+  void RedoCommand(ItemVal value);
+  void AutoKeyCommand(ItemVal value);
+  // After an undo or a redo: the project is unchanged exactly when it is back where it was saved.
+  void AfterHistoryStep(int result);
+  // A shortcut's command, or false when the key is none.
+  bool RunShortcut(vKey key, unsigned shift);
+  // The auto-key's request from the dialog's choices, or false after a notice.
+  bool PrepareAutoKey(AutoKeyRequest& request, bool& fillOnly);
+  void ShowAutoKeyOutcome(const AutoKeyAnswer& answer, const std::string& voice);
   void Zoom1Command(ItemVal value);
   void Zoom2Command(ItemVal value);
   void Zoom3Command(ItemVal value);

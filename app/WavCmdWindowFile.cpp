@@ -1,12 +1,15 @@
-#include <cstdio>
 #include <filesystem>
-#include <fstream>
+#include <string_view>
 #include <system_error>
 
+#include "LineReader.h"
+#include "ProjectFile.h"
 #include "SheetState.h"
 #include "WavCmdWindow.h"
 #include "atomicFile.h"
 #include "formatInput.h"
+#include "numberText.h"
+#include "regularFile.h"
 #include "sheetLayout.h"
 #include "vApp.h"
 #include "vDialogs.h"
@@ -18,37 +21,50 @@ constexpr int kTxtPattern = 1;
 constexpr const char* kNewProjectMarker = "New_Project";
 constexpr char kSeparator = std::filesystem::path::preferred_separator;
 
-std::string ReaderMessage(int code, const std::string& path) {
+}  // namespace
+
+std::string ProjectReadMessage(int code, const std::string& path) {
   switch (code) {
-    case 1:
+    case ProjectCannotOpen:
       return path;
-    case 2:
+    case ProjectReadError:
       return "File Read Error!!";
-    case 3:
+    case ProjectHeaderMismatch:
       return "Data header mismatch ERROR in File Data!!";
-    case 4:
+    case ProjectKeyError:
       return "Data read ERROR in File Data!!";
-    case 5:
+    case ProjectOutOfMemory:
       return "Memory ERROR!!";
-    case 6:
+    case ProjectFrameCountMismatch:
       return "Ends match ERROR!!";
-    case 7:
+    case ProjectTooManyPhonemes:
       return "Phoneme count to large ERROR!!";
-    case 8:
+    case ProjectWaveUnreadable:
       return "WaveFile Read Error!!";
     default:
       return "Special error!!!";
   }
 }
 
+namespace {
+
+// The new notice names the character so the user knows what to rename.
+std::string UnstorableWaveNameNotice(char c) {
+  const char* what = c == '\n'   ? "a line break"
+                     : c == '\r' ? "a carriage return"
+                                 : "a double quote (\")";
+  return std::string("The wave file path holds ") + what +
+         ", which a project file cannot store.\n\nRename the file or its folder.";
+}
+
 }  // namespace
 
 void WavCmdWindow::ShowProjectStatus() {
-  char text[512];
-  std::snprintf(text, sizeof text, "   Wave: %s      Frames:%i  FPS: %2.2f",
-                FileNameOf(sheetView->waveFileName).c_str(), SheetState.frameCount,
-                static_cast<double>(SheetState.fps));
-  SetStatus(text);
+  // Built by hand so the rate shows a dot in every locale; 511 characters as the old buffer.
+  const std::string text = "   Wave: " + FileNameOf(sheetView->waveFileName) +
+                           "      Frames:" + std::to_string(SheetState.frameCount) +
+                           "  FPS: " + FixedText(static_cast<double>(SheetState.fps), 2);
+  SetStatus(text.substr(0, 511));
 }
 
 void WavCmdWindow::AdoptProjectFile(const std::string& path) {
@@ -56,6 +72,7 @@ void WavCmdWindow::AdoptProjectFile(const std::string& path) {
   SetTitle(FileNameOf(path));
   ShowProjectStatus();
   changed = 0;
+  sheetView->history.MarkSaved();
   projectLoaded = 1;
 }
 
@@ -76,6 +93,10 @@ void WavCmdWindow::NewProject(ItemVal) {
   const std::string path = newProjectDialog->wavePath;
   if (path.empty()) {
     ShowNotice("Wave Error!!");
+    return;
+  }
+  if (const char c = UnstorableWaveNameCharacter(path); c != '\0') {
+    ShowNotice(UnstorableWaveNameNotice(c));
     return;
   }
   if (LoadProjectWave(path, fps) != 0) return;
@@ -103,7 +124,7 @@ void WavCmdWindow::OpenCommand(ItemVal) {
   const int code = OpenProject();
   SheetState.firstFrame = 0;
   // Only a project that has read whole replaced the track.
-  if (code == 0) sheetView->ReloadWindow();
+  if (code == ProjectRead) sheetView->ReloadWindow();
   sheetView->RefreshSheet();
 }
 
@@ -125,28 +146,32 @@ void WavCmdWindow::ProcessSettings(bool atStartup) {
     viewSettingsPath = WorkingDirectory() + kSeparator + kViewSettingsFile;
     viewSettings.Load(viewSettingsPath);
     ApplySavedZoom();
+    SetValue(cmdSoundWhileStepping, SoundWhileStepping() ? 1 : 0);
     if (sheetView->LoadPhonemeFile() != 0) {
       ShowNotice("Phonem.txt Not found!! or Has Errors!!!");
       return;
     }
     const std::string cwd = WorkingDirectory();
     settingsPath = cwd + kSeparator + "Pelko.ini";
-    std::ifstream in;
-    std::error_code ignored;
-    // A folder of that name opens as a stream but holds no settings.
-    if (!std::filesystem::is_directory(settingsPath, ignored))
-      in.open(settingsPath, std::ios::binary);
-    if (in.is_open()) {
-      std::string line;
-      ReadTextLine(in, line);
-      directoryInfo = line;
-      projectPath = directoryInfo;
-      const std::size_t last = line.rfind(kSeparator);
-      if (last != std::string::npos) {
-        std::filesystem::current_path(line.substr(0, last == 0 ? 1 : last), ignored);
+    const int fd = OpenRegularFile(settingsPath);
+    if (fd >= 0) {
+      LineReader lines(fd);
+      std::string_view first;
+      if (lines.Next(first) || !lines.TooLong()) {
+        const std::string line(first);
+        directoryInfo = line;
+        projectPath = directoryInfo;
+        const std::size_t last = line.rfind(kSeparator);
+        if (last != std::string::npos) {
+          std::error_code ignored;
+          std::filesystem::current_path(line.substr(0, last == 0 ? 1 : last), ignored);
+        }
+        return;
       }
-      return;
     }
+    // A folder, FIFO, device, unreadable or endless file is no settings file: read as missing,
+    // and left where it is.
+    settingsPathTaken = PathExists(settingsPath);
     ShowNotice("Unable to open INI FILE\n\n Creating NEW INI FILE");
     directoryInfo = cwd + kSeparator + "Project.txt";
   }
@@ -161,7 +186,8 @@ void WavCmdWindow::ProcessSettings(bool atStartup) {
   }
   const std::string text = projectLine + "\n" + "\n---- DO NOT EDIT THIS FILE !!!----\n\n" +
                            " *** containts directory information ***";
-  if (WriteFileAtomically(settingsPath, text) != 0) ShowNotice("Unable to Save INI");
+  if (settingsPathTaken || WriteFileAtomically(settingsPath, text) != 0)
+    ShowNotice("Unable to Save INI");
   // A view choice is a convenience: failing to keep it is not worth a notice at close.
   if (!atStartup && viewSettings.Changed()) viewSettings.Save(viewSettingsPath);
 }
@@ -179,16 +205,24 @@ int WavCmdWindow::OpenProject() {
     return -1;
   }
   const int code = sheetView->ReadProjectFile(path);
-  if (code != 0) {
+  if (code != ProjectRead) {
     // The open project stays as it was, its path included.
-    ShowNotice(ReaderMessage(code, path));
+    ShowNotice(ProjectReadMessage(code, path));
     return code;
   }
   AdoptProjectFile(path);
   return 0;
 }
 
+bool WavCmdWindow::RefuseUnstorableWaveName() {
+  const char c = UnstorableWaveNameCharacter(sheetView->waveFileName);
+  if (c == '\0') return false;
+  ShowNotice(UnstorableWaveNameNotice(c));
+  return true;
+}
+
 int WavCmdWindow::SaveProjectAs() {
+  if (RefuseUnstorableWaveName()) return 1;
   std::string path = projectPath;
   if (vFileSelect(this).FileSelectSave("Save Xsheet", path, kProjectPatterns, kTxtPattern) == 0 ||
       path.empty()) {
@@ -210,11 +244,13 @@ int WavCmdWindow::SaveProject() {
     return 1;
   }
   if (projectPath == kNewProjectMarker) return SaveProjectAs();
+  if (RefuseUnstorableWaveName()) return 1;
   if (sheetView->WriteProjectFile(projectPath) != 0) {
     ShowNotice("Unable to Save Project !!");
     return 1;
   }
   changed = 0;
+  sheetView->history.MarkSaved();
   return 0;
 }
 

@@ -1,13 +1,17 @@
+#include <algorithm>
 #include <cstdio>
 
 #include "SheetState.h"
 #include "WavCmdWindow.h"
 #include "frameMath.h"
 #include "sheetLayout.h"
+#include "soundPosition.h"
 
 namespace {
 
 constexpr int kStopMode = 3;
+// A step's device stays open this long after the step, so a held key does not reopen it.
+constexpr std::int64_t kStepHoldNanoseconds = 250'000'000;
 
 struct PlayRange {
   bool refused;
@@ -58,10 +62,13 @@ void WavCmdWindow::PlayCommand(ItemVal id) {
     playing = 0;
     return;
   }
+  // The play takes the device over from a step's sound.
+  EndStepSound();
   if (sheetView->CommitWindow(SheetState.firstFrame) != 0) ShowNotice("Memory Error");
   SetPlayButtons(id - 100);
   playStartFrame = range.start;
-  playEndFrame = range.end;
+  // Like its bytes, the range ends with the clip, so the play ends when the sound does.
+  playEndFrame = range.start < frames ? std::min(range.end, frames) : range.end;
   if (playTimer->TimerSet(1) != 0) ShowNotice("Timer Error");
   StartPlay(playStartFrame, playEndFrame);
 }
@@ -103,15 +110,37 @@ void WavCmdWindow::StartPlay(int startFrame, int endFrame) {
     ShowWaveError(code, 4);
     return;
   }
-  // Frames count from the moment the device has the buffer.
+  // Without a position from the device, frames count from the moment it has the buffer.
   playClock->Start();
 }
 
+double WavCmdWindow::PlayBytesPerSecond() const {
+  return static_cast<double>(waveFormat.samplesPerSec) * waveFormat.blockAlign;
+}
+
 void WavCmdWindow::PlayTick() {
+  if (playing == 0) {
+    StepSoundTick();
+    return;
+  }
   const double seconds = playClock->Elapsed();
-  playFrame = PlayFrameAt(seconds, SheetState.fps, playStartFrame);
+  WavePosition position;
+  if (waveOut->GetPosition(position) != waveOk) position = WavePosition{};
+  bool ended = false;
+  if (position.at == 0) {
+    // A device that tells nothing is taken to play from the write, with no latency.
+    playFrame = PlayFrameAt(seconds, SheetState.fps, playStartFrame);
+    ended = playFrame > playEndFrame;
+  } else {
+    // The frame being heard, and the end once the range's last byte has been played.
+    const double bytesPerSecond = PlayBytesPerSecond();
+    const std::int64_t now = playClock->nowCount;
+    const double heard = HeardSeconds(position, now, playClock->frequency, bytesPerSecond);
+    playFrame = PlayFrameAt(heard, SheetState.fps, playStartFrame);
+    ended = HeardAll(position, now, playClock->frequency, bytesPerSecond, waveHeader.length);
+  }
   sheetView->UpdateMouthPreview(0, playFrame);
-  if (playFrame > playEndFrame) {
+  if (ended) {
     playing = 0;
     StopSequence();
   }
@@ -156,7 +185,71 @@ void WavCmdWindow::ShowWaveError(int code, int location) {
 }
 
 void WavCmdWindow::StopRunningPlay() {
+  EndStepSound();
   if (playing == 0) return;
   playing = 0;
   StopSequence();
+}
+
+bool WavCmdWindow::SoundWhileStepping() const {
+  return viewSettings.GetInt("soundWhileStepping", 0) != 0;
+}
+
+void WavCmdWindow::SoundWhileSteppingCommand(ItemVal) {
+  const bool on = !SoundWhileStepping();
+  viewSettings.SetInt("soundWhileStepping", on ? 1 : 0);
+  SetValue(cmdSoundWhileStepping, on ? 1 : 0);
+  if (!on) EndStepSound();
+}
+
+void WavCmdWindow::SoundFrame(int frame) {
+  if (playing != 0 || !SoundWhileStepping() || SheetState.frameCount == 0) return;
+  const PlayBuffer buffer = sheetView->GetPlayBuffer(frame, frame + 1);
+  // The next move cuts the last one off; a frame without sound only silences it. A step
+  // reports no device failure: a notice per key press would stop the stepping.
+  if (stepSounding) {
+    waveOut->Reset();
+    waveOut->Unprepare(stepHeader);
+  }
+  if (buffer.length == 0) {
+    EndStepSound();
+    return;
+  }
+  if (!stepSounding) {
+    FillWaveFormat();
+    if (waveOut->Query(waveFormat) != waveOk || waveOut->Open(waveFormat) != waveOk) return;
+    stepSounding = true;
+  }
+  stepHeader = WaveHeader{buffer.data, buffer.length, false};
+  if (waveOut->Prepare(stepHeader) != waveOk || waveOut->Write(stepHeader) != waveOk) {
+    EndStepSound();
+    return;
+  }
+  stepWritten = HiResClock::Now();
+  // The timer closes the device once the frame has been heard.
+  if (!playTimer->IsRunning()) playTimer->TimerSet(1);
+}
+
+void WavCmdWindow::StepSoundTick() {
+  WavePosition position;
+  if (stepSounding && waveOut->GetPosition(position) == waveOk) {
+    // A device that tells nothing is taken to play from the write, with no latency.
+    if (position.at == 0) position = {0, stepHeader.length, stepWritten};
+    const std::int64_t now = HiResClock::Now();
+    if (!HeardAll(position, now, playClock->frequency, PlayBytesPerSecond(), stepHeader.length) ||
+        now - stepWritten < kStepHoldNanoseconds) {
+      return;
+    }
+  }
+  EndStepSound();
+}
+
+void WavCmdWindow::EndStepSound() {
+  if (playing == 0) playTimer->TimerStop();
+  if (!stepSounding) return;
+  stepSounding = false;
+  waveOut->Pause();
+  waveOut->Reset();
+  waveOut->Unprepare(stepHeader);
+  waveOut->Close();
 }

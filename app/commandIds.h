@@ -5,6 +5,7 @@
 // Command ids of the menus, the command bar, the status bar and the playback timer.
 enum : ItemVal {
   cmdFileMenu = 32000,
+  cmdEditMenu = 32001,
   cmdSeparator = 32090,
   cmdNew = 32100,
   cmdOpen = 32101,
@@ -13,8 +14,9 @@ enum : ItemVal {
   cmdExportMoho = 32110,
   cmdImportMoho = 32111,
   cmdExit = 32108,
-  // View menu: zoom.
+  // View menu: sound while stepping, zoom.
   cmdViewMenu = 32002,
+  cmdSoundWhileStepping = 32200,
   cmdZoom1 = 32210,
   cmdZoom2 = 32211,
   cmdZoom3 = 32212,
@@ -39,6 +41,9 @@ enum : ItemVal {
   cmdAbout = 119,
   cmdPlayTick = 120,
   cmdStatusLabel = 121,
+  cmdUndo = 32300,
+  cmdRedo = 32301,
+  cmdAutoKey = 32302,
 };
 
 // The two spacers of 20 blanks have ids of their own.

@@ -2,23 +2,19 @@
 
 #include <chrono>
 
-namespace {
-
-std::int64_t Counter() {
+std::int64_t HiResClock::Now() {
   return std::chrono::duration_cast<std::chrono::nanoseconds>(
              std::chrono::steady_clock::now().time_since_epoch())
       .count();
 }
 
-}  // namespace
-
 HiResClock::HiResClock() : frequency(1'000'000'000) {}
 
 void HiResClock::Start() {
-  startCount = Counter();
+  startCount = Now();
 }
 
 double HiResClock::Elapsed() {
-  nowCount = Counter();
+  nowCount = Now();
   return static_cast<double>(nowCount - startCount) / static_cast<double>(frequency);
 }

@@ -5,6 +5,9 @@
 #include <algorithm>
 #include <cstring>
 
+#include "HiResClock.h"
+#include "soundPosition.h"
+
 namespace {
 
 bool Playable(const WaveFormat& f) {
@@ -22,6 +25,7 @@ std::unique_ptr<WaveOutDevice> MakeSystemWaveOut() {
 SdlWaveOut::SdlWaveOut() = default;
 
 SdlWaveOut::~SdlWaveOut() {
+  Release();
   if (device != 0) SDL_CloseAudioDevice(device);
   if (subsystemUp) SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
@@ -54,17 +58,24 @@ int SdlWaveOut::Open(const WaveFormat& format) {
   want.freq = static_cast<int>(format.samplesPerSec);
   want.format = format.bitsPerSample == 8 ? AUDIO_U8 : AUDIO_S16LSB;
   want.channels = static_cast<Uint8>(format.channels);
-  want.samples = 1024;
+  want.samples = DeviceBufferSamples(format.samplesPerSec);
   want.callback = &SdlWaveOut::Callback;
   want.userdata = this;
   SDL_AudioSpec have{};
   SDL_ClearError();
   device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
   if (device == 0) return Fail(waveErrorFailed);
+  // SDL's thread starts paused and would send silence each period: held at its lock instead,
+  // it sends nothing until Write has the buffer in place.
+  SDL_LockAudioDevice(device);
+  held = true;
   silence = have.silence;
+  bufferBytes = have.size;
   data = nullptr;
   length = 0;
   played.store(0, std::memory_order_release);
+  recorded.store(0, std::memory_order_release);
+  Publish(0, 0, 0);
   return waveOk;
 }
 
@@ -77,11 +88,14 @@ int SdlWaveOut::Prepare(WaveHeader& header) {
 int SdlWaveOut::Write(WaveHeader& header) {
   if (device == 0) return waveErrorNotOpen;
   if (!header.prepared) return waveErrorNotPrepared;
-  // The device is still paused here: the callback cannot be reading these.
+  // Paused, the callback is neither running nor called, so these are free to change.
+  SDL_PauseAudioDevice(device, 1);
   data = header.data;
   length = header.length;
   played.store(0, std::memory_order_release);
+  Publish(0, 0, HiResClock::Now());
   SDL_PauseAudioDevice(device, 0);
+  Release();
   return waveOk;
 }
 
@@ -97,6 +111,8 @@ int SdlWaveOut::Reset() {
   SDL_PauseAudioDevice(device, 1);
   data = nullptr;
   length = 0;
+  Publish(0, 0, 0);
+  Release();
   return waveOk;
 }
 
@@ -108,11 +124,46 @@ int SdlWaveOut::Unprepare(WaveHeader& header) {
 
 int SdlWaveOut::Close() {
   if (device == 0) return waveErrorNotOpen;
+  Release();
   SDL_CloseAudioDevice(device);
   device = 0;
   data = nullptr;
   length = 0;
   return waveOk;
+}
+
+int SdlWaveOut::GetPosition(WavePosition& position) {
+  if (device == 0) return waveErrorNotOpen;
+  for (;;) {
+    const std::uint32_t before = sequence.load(std::memory_order_acquire);
+    position.heard = positionHeard.load(std::memory_order_relaxed);
+    position.taken = positionTaken.load(std::memory_order_relaxed);
+    position.at = positionAt.load(std::memory_order_relaxed);
+    std::atomic_thread_fence(std::memory_order_acquire);
+    if ((before & 1u) == 0 && sequence.load(std::memory_order_relaxed) == before) return waveOk;
+  }
+}
+
+void SdlWaveOut::RecordCallbacks(CallbackRecord* into, std::size_t capacity) {
+  records = into;
+  recordCapacity = into != nullptr ? capacity : 0;
+  recorded.store(0, std::memory_order_release);
+}
+
+void SdlWaveOut::Publish(std::size_t heard, std::size_t taken, std::int64_t at) {
+  const std::uint32_t s = sequence.load(std::memory_order_relaxed);
+  sequence.store(s + 1, std::memory_order_relaxed);
+  std::atomic_thread_fence(std::memory_order_release);
+  positionHeard.store(heard, std::memory_order_relaxed);
+  positionTaken.store(taken, std::memory_order_relaxed);
+  positionAt.store(at, std::memory_order_relaxed);
+  sequence.store(s + 2, std::memory_order_release);
+}
+
+void SdlWaveOut::Release() {
+  if (!held) return;
+  held = false;
+  SDL_UnlockAudioDevice(device);
 }
 
 std::string SdlWaveOut::ErrorText(int code) {
@@ -144,6 +195,7 @@ std::string SdlWaveOut::ErrorText(int code) {
 }
 
 void SdlWaveOut::Callback(void* self, std::uint8_t* stream, int requested) {
+  const std::int64_t now = HiResClock::Now();
   auto* out = static_cast<SdlWaveOut*>(self);
   const std::size_t want = static_cast<std::size_t>(std::max(requested, 0));
   const std::size_t done = out->played.load(std::memory_order_relaxed);
@@ -152,4 +204,11 @@ void SdlWaveOut::Callback(void* self, std::uint8_t* stream, int requested) {
   if (n > 0) std::memcpy(stream, out->data + done, n);
   std::memset(stream + n, out->silence, want - n);
   out->played.store(done + n, std::memory_order_release);
+  // What came before this buffer has been heard; this buffer plays from now.
+  out->Publish(done, n, now);
+  const std::size_t k = out->recorded.load(std::memory_order_relaxed);
+  if (k < out->recordCapacity) {
+    out->records[k] = {now, done, n};
+    out->recorded.store(k + 1, std::memory_order_release);
+  }
 }

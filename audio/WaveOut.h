@@ -23,6 +23,15 @@ struct WaveHeader {
   bool prepared = false;
 };
 
+// Where the sound of the written buffer stands: `heard` bytes had been played at the instant
+// `at` (HiResClock's counter), and the `taken` bytes the device held beyond them play on in real
+// time from then. `at` 0: the device tells nothing, so the play follows the clock alone.
+struct WavePosition {
+  std::size_t heard = 0;
+  std::size_t taken = 0;
+  std::int64_t at = 0;
+};
+
 // Result codes of the device steps.
 enum WaveOutResult : int {
   waveOk = 0,
@@ -37,7 +46,8 @@ enum WaveOutResult : int {
 // The sound output device in the steps the playback engine takes: check a format, open without
 // completion notices, prepare and write one buffer that then plays on its own, pause, reset
 // (stop at once and give the buffer back), unprepare, close, and the text of a result code.
-// Every step on a device that is not open fails with waveErrorNotOpen.
+// Every step on a device that is not open fails with waveErrorNotOpen. Write may follow Open or
+// Reset; the position says what of the written buffer has been heard so far.
 class WaveOutDevice {
  public:
   virtual ~WaveOutDevice() = default;
@@ -49,6 +59,7 @@ class WaveOutDevice {
   virtual int Reset() = 0;
   virtual int Unprepare(WaveHeader& header) = 0;
   virtual int Close() = 0;
+  virtual int GetPosition(WavePosition& position) = 0;
   // At most 256 characters.
   virtual std::string ErrorText(int code) = 0;
 };

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <limits>
 
+#include "numberText.h"
 #include "sheetGeometry.h"
 
 namespace {
@@ -48,9 +48,7 @@ float FrameTime(std::int32_t frame, float fps) {
 }
 
 std::string FrameTimeLabel(std::int32_t frame, float fps) {
-  char text[64];
-  std::snprintf(text, sizeof text, "%f", static_cast<double>(FrameTime(frame, fps)));
-  return std::string(text).substr(0, 6);
+  return FixedText(static_cast<double>(FrameTime(frame, fps)), 6).substr(0, 6);
 }
 
 std::int32_t PlayFrameAt(double seconds, float fps, std::int32_t startFrame) {

@@ -236,3 +236,31 @@ void Pdata::ReplaceKeys(Pdata&& other) {
   findKind = FindEmpty;
   findIndex = 0;
 }
+
+int Pdata::ReplaceRange(int firstFrame, int endFrame, const std::vector<PhonemeKey>& range) {
+  const auto inside = [&](int frame) { return frame >= firstFrame && frame < endFrame; };
+  int kept = 0;
+  for (int i = 0; i < count; ++i) kept += inside(KeyFrameAt(i)) ? 0 : 1;
+  const long long total = static_cast<long long>(kept) + static_cast<long long>(range.size());
+  if (keyLimit >= 0 && total > keyLimit) return 1;
+  // Built aside and swapped in, so a failure leaves the track as it was. The range goes before
+  // the first key, in storage order, past its end, so a track read out of order keeps the order
+  // of its other keys.
+  Pdata staged;
+  bool placed = false;
+  const auto place = [&] {
+    for (const PhonemeKey& k : range)
+      if (staged.Append(k.frame, k.phoneme) != 0) return false;
+    placed = true;
+    return true;
+  };
+  for (int i = 0; i < count; ++i) {
+    const PhonemeKey& k = KeyAt(i);
+    if (inside(k.frame)) continue;
+    if (!placed && k.frame >= endFrame && !place()) return 1;
+    if (staged.Append(k.frame, k.phoneme) != 0) return 1;
+  }
+  if (!placed && !place()) return 1;
+  ReplaceKeys(std::move(staged));
+  return 0;
+}

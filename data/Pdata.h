@@ -37,6 +37,9 @@ class Pdata {
   int Clear();
   // Takes the keys of `other`; the window stays as it is.
   void ReplaceKeys(Pdata&& other);
+  // The keys on frames [firstFrame, endFrame) become `range` (ascending frames inside it), all
+  // or nothing: 0, or 1 when storage cannot hold them.
+  int ReplaceRange(int firstFrame, int endFrame, const std::vector<PhonemeKey>& range);
   // Lets tests run out of storage after `maxKeys` keys.
   void SetKeyLimit(int maxKeys) { keyLimit = maxKeys; }
 

@@ -1,13 +1,20 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "PhonemeShape.h"
 
-// Reads a phoneme file into `table`: 0 on success, 1 when the file cannot be opened or a
-// counted line is missing or malformed. A failed read leaves `table` empty.
+class LineReader;
+
+// Reads a phoneme file into `table`: 0 on success, 1 when the file cannot be opened (or is not a
+// regular file) or a counted line is missing, malformed or longer than kMaxLineLength. A failed
+// read leaves `table` empty.
 int ReadPhonemeFile(const std::string& path, std::vector<PhonemeShape>& table);
+// The same from the file's text, and from its lines.
+int ReadPhonemeText(std::string_view text, std::vector<PhonemeShape>& table);
+int ReadPhonemeLines(LineReader& lines, std::vector<PhonemeShape>& table);
 
 // Parses one phoneme line; false unless all thirteen fields convert.
 bool ParsePhonemeLine(const std::string& line, PhonemeShape& shape);

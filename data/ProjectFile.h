@@ -1,8 +1,8 @@
 #pragma once
 
 #include <functional>
-#include <istream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "Pdata.h"
@@ -18,20 +18,40 @@ struct ProjectFileData {
   Pdata track;
 };
 
+// The project reader's results; the numbers are the ones the program has always shown.
+enum ProjectReadResult {
+  ProjectRead = 0,
+  ProjectCannotOpen = 1,
+  ProjectReadError = 2,       // kept for the message table; the reader does not give it
+  ProjectHeaderMismatch = 3,  // a header line without its number, or a line 1 without a quote
+  ProjectKeyError = 4,        // a key line missing or bad
+  ProjectOutOfMemory = 5,
+  ProjectFrameCountMismatch = 6,
+  ProjectTooManyPhonemes = 7,
+  ProjectWaveUnreadable = 8,
+};
+
 // Writes the Xsheet to `path` through a temporary file renamed over it: 0, or 1 when it cannot
 // be written (the previous file is then left as it was).
 int WriteProjectFile(const std::string& path, const std::string& waveFileName, float fps,
                      int frameCount, const Pdata& track, const std::vector<PhonemeShape>& table);
 
+// The bytes WriteProjectFile writes.
+std::string ProjectFileText(const std::string& waveFileName, float fps, int frameCount,
+                            const Pdata& track, const std::vector<PhonemeShape>& table);
+
+// The first character of `waveFileName` that a project file cannot hold (a line break, a
+// carriage return or a double quote), or 0 when it holds none.
+char UnstorableWaveNameCharacter(std::string_view waveFileName);
+
 // Loads the wave at the file's frame rate into the caller's staging clip: 0 and its frame count,
 // or non-zero when it cannot be loaded.
 using WaveLoader = std::function<int(const std::string& waveFileName, float fps, int& frameCount)>;
 
-// Result codes: 0 read, 1 cannot open, 3 header line without a number (or line 1 without a
-// quote), 4 key line missing or bad, 5 out of memory, 6 frame count mismatch, 7 too many
-// phonemes, 8 wave cannot be loaded. `staged.waveFileName` is set from code 8 on.
+// A ProjectReadResult. Only regular files are read; a line longer than kMaxLineLength is a
+// header mismatch. `staged.waveFileName` is set from ProjectWaveUnreadable on.
 int ReadProjectFile(const std::string& path, int loadedPhonemeCount, const WaveLoader& loadWave,
                     ProjectFileData& staged);
-// The same from an open stream (codes 3 to 8, or 0).
-int ReadProjectStream(std::istream& in, int loadedPhonemeCount, const WaveLoader& loadWave,
-                      ProjectFileData& staged);
+// The same from the file's text.
+int ReadProjectText(std::string_view text, int loadedPhonemeCount, const WaveLoader& loadWave,
+                    ProjectFileData& staged);

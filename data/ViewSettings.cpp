@@ -1,19 +1,21 @@
 #include "ViewSettings.h"
 
 #include <charconv>
-#include <fstream>
 
+#include "LineReader.h"
 #include "atomicFile.h"
-#include "formatInput.h"
+#include "regularFile.h"
 
 int ViewSettings::Load(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in.is_open()) return 1;
-  std::string line;
-  while (ReadTextLine(in, line)) {
+  // Only a regular file: a FIFO of that name must not hold up the start.
+  const int fd = OpenRegularFile(path);
+  if (fd < 0) return 1;
+  LineReader reader(fd);
+  std::string_view line;
+  while (reader.Next(line)) {
     const std::size_t equals = line.find('=');
-    if (equals == std::string::npos || equals == 0) continue;
-    values[line.substr(0, equals)] = line.substr(equals + 1);
+    if (equals == std::string_view::npos || equals == 0) continue;
+    values[std::string(line.substr(0, equals))] = std::string(line.substr(equals + 1));
   }
   changed = false;
   return 0;

@@ -1,19 +1,13 @@
 #include "formatInput.h"
 
-#include <cstdio>
+#include "numberText.h"
 
 bool ScanInt(const std::string& text, int& value) {
-  int v = 0;
-  if (std::sscanf(text.c_str(), "%i", &v) != 1) return false;
-  value = v;
-  return true;
+  return ReadIntText(text, value) != 0;
 }
 
 bool ScanFloat(const std::string& text, float& value) {
-  float v = 0.0f;
-  if (std::sscanf(text.c_str(), "%f", &v) != 1) return false;
-  value = v;
-  return true;
+  return ReadFloatText(text, value) != 0;
 }
 
 bool ReadTextLine(std::istream& in, std::string& line) {

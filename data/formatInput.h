@@ -3,8 +3,9 @@
 #include <istream>
 #include <string>
 
-// Number reading with the C library's formatted input, so "%i" takes 0x as hexadecimal and a
-// leading 0 as octal exactly as files written for this program expect.
+// Number reading of the C locale whatever the locale is: "%i" takes 0x as hexadecimal and a
+// leading 0 as octal exactly as files written for this program expect; a number past the int
+// range is refused rather than wrapped.
 bool ScanInt(const std::string& text, int& value);
 bool ScanFloat(const std::string& text, float& value);
 

@@ -61,6 +61,9 @@ set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# Data the auto-key reads at run time, which no shared library names: the acoustic model and
+# dictionary, and the phonemizer's voices.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "pocketsphinx-en-us, espeak-ng-data")
 # The rendering pipeline of the README, not the editor.
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "povray, ffmpeg")
 include(CPack)

@@ -6,13 +6,15 @@ set -euo pipefail
 
 # The program's own build: the compiler, CMake, and the libraries the editor links. A feature
 # that links another library adds its -dev package here (the test set takes this set whole).
-run_packages=(cmake make g++ qt6-base-dev libsdl2-dev pkg-config libsndfile1-dev)
+run_packages=(cmake make g++ qt6-base-dev libsdl2-dev pkg-config libsndfile1-dev
+              libpocketsphinx-dev libsphinxbase-dev pocketsphinx-en-us pocketsphinx
+              libsamplerate0-dev libespeak-ng-dev espeak-ng)
 
 test_packages=("${run_packages[@]}"
                libgtest-dev libgmock-dev libbenchmark-dev
                xvfb xauth xdotool openbox wmctrl x11-utils fonts-dejavu-core povray
                clang libclang-rt-14-dev
-               dpkg-dev file desktop-file-utils appstream)
+               dpkg-dev file desktop-file-utils appstream locales)
 
 set_name="${1:-test}"
 case "$set_name" in

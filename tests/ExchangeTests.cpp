@@ -195,6 +195,8 @@ TEST_F(ExchangeTest, importReplacesTheKeysAndReportsWhatItSkipped) {
   EXPECT_EQ(seam.Notices(),
             (std::vector<std::string>{"Not in the phoneme table, skipped (2 keys): Ah, zz",
                                       "1 key outside the clip's 48 frames, skipped."}));
+  // The door keeps the visible frames' keys in the edit window: store them to read the track.
+  ASSERT_EQ(sheet().CommitWindow(SheetState.firstFrame), 0);
   ASSERT_EQ(sheet().track.KeyCount(), 3);
   EXPECT_EQ(sheet().track.KeyFrameAt(0), 0);
   EXPECT_EQ(sheet().track.KeyPhonemeAt(0), 0);
@@ -260,6 +262,8 @@ TEST_F(ExchangeTest, aLongListOfUnknownNamesIsCut) {
   EXPECT_EQ(seam.Notices(),
             std::vector<std::string>{"Not in the phoneme table, skipped (25 keys): " + listed +
                                      " and 5 more"});
+  // The door keeps the visible frames' keys in the edit window: store them to read the track.
+  ASSERT_EQ(sheet().CommitWindow(SheetState.firstFrame), 0);
   EXPECT_EQ(sheet().track.KeyCount(), 1);
 }
 
@@ -293,6 +297,8 @@ TEST_F(ExchangeTest, importKeepsKeysOutsideTheClipsFrames) {
   sheet().track.Append(60, 3);  // past the 48 frames, as a hand-edited project may hold
   sheet().ReloadWindow();
   ASSERT_EQ(sheet().ReplaceKeysInRange(0, 48, {{5, 4}}), 0);
+  // The door keeps the visible frames' keys in the edit window: store them to read the track.
+  ASSERT_EQ(sheet().CommitWindow(SheetState.firstFrame), 0);
   ASSERT_EQ(sheet().track.KeyCount(), 2);
   EXPECT_EQ(sheet().track.KeyFrameAt(0), 5);
   EXPECT_EQ(sheet().track.KeyFrameAt(1), 60);

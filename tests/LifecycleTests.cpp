@@ -3,8 +3,13 @@
 
 #include <QCoreApplication>
 #include <QLabel>
+#include <algorithm>
+#include <functional>
 
+#include "LineReader.h"
+#include "ProjectFile.h"
 #include "commandIds.h"
+#include "decimalCommaLocale.h"
 #include "vQt.h"
 #include "windowFixture.h"
 
@@ -493,4 +498,173 @@ TEST_F(LifecycleTest, NewProjectStartsAtTheFirstCell) {
   EXPECT_EQ(SheetState.firstFrame, 0);
   EXPECT_EQ(SheetState.cursorCell, 0);
   EXPECT_EQ(sheet().windowOrigin, 0);
+}
+
+TEST_F(OpenTest, EveryReaderResultShowsItsMessage) {
+  const std::string wave = cwd + "/talk.wav";
+  const std::string header = "\"" + wave + "\",\r\n25.000000,\"Fps\",\r\n";
+  const std::string counts = header + "100,\"Frames\",\r\n3,\"Phonemes\",\r\n";
+  ASSERT_EQ(mkfifo((cwd + "/fifo.txt").c_str(), 0600), 0);
+  struct Case {
+    const char* name;
+    std::string text;  // empty: the file is not written
+    std::string message;
+  };
+  const std::vector<Case> cases = {
+      {"gone.txt", "", cwd + "/gone.txt"},
+      {"fifo.txt", "", cwd + "/fifo.txt"},  // a FIFO is refused at once, not waited on
+      {"fps.txt", "\"" + wave + "\",\r\nfast,\"Fps\",\r\n",
+       "Data header mismatch ERROR in File Data!!"},
+      {"long.txt", "\"" + wave + std::string(kMaxLineLength, 'x') + "\",\r\n",
+       "Data header mismatch ERROR in File Data!!"},
+      {"nul.txt", "\"" + wave + std::string(1, '\0') + "\",\r\n25,\"Fps\",\r\n",
+       "Data header mismatch ERROR in File Data!!"},
+      {"key.txt", counts + "1,\"KeyFrames\",\r\n100,1,\r\n", "Data read ERROR in File Data!!"},
+      {"ends.txt", header + "99,\"Frames\",\r\n", "Ends match ERROR!!"},
+      {"count.txt", header + "100,\"Frames\",\r\n4,\"Phonemes\",\r\n",
+       "Phoneme count to large ERROR!!"},
+      {"wave.txt", "\"" + cwd + "/gone.wav\",\r\n25,\"Fps\",\r\n", "WaveFile Read Error!!"},
+  };
+  for (const Case& c : cases) {
+    if (!c.text.empty()) WriteFile(cwd + "/" + c.name, c.text);
+    seam.Clear();
+    seam.files.push_back(cwd + "/" + c.name);
+    window->changed = 0;
+    Command(cmdOpen);
+    ASSERT_FALSE(seam.Notices().empty()) << c.name;
+    EXPECT_EQ(seam.Notices().back(), c.message) << c.name;
+    EXPECT_EQ(window->projectPath, cwd + "/take.txt") << c.name;
+  }
+  // The results no file can give.
+  EXPECT_EQ(ProjectReadMessage(ProjectReadError, "p"), "File Read Error!!");
+  EXPECT_EQ(ProjectReadMessage(ProjectOutOfMemory, "p"), "Memory ERROR!!");
+  EXPECT_EQ(ProjectReadMessage(9, "p"), "Special error!!!");
+  EXPECT_EQ(ProjectReadMessage(-1, "p"), "Special error!!!");
+}
+
+TEST_F(LifecycleTest, SettingsThatAreNoFileReadAsMissingAndStayAsTheyAre) {
+  struct Case {
+    const char* name;
+    std::function<void(const std::string&)> make;
+    std::function<bool(const std::string&)> unchanged;
+  };
+  const std::string endless(kMaxLineLength + 1, 'p');
+  const std::vector<Case> cases = {
+      {"FIFO", [](const std::string& p) { ASSERT_EQ(mkfifo(p.c_str(), 0600), 0); },
+       [](const std::string& p) {
+         struct stat info {};
+         return lstat(p.c_str(), &info) == 0 && S_ISFIFO(info.st_mode);
+       }},
+      {"link to /dev/zero",
+       [](const std::string& p) { std::filesystem::create_symlink("/dev/zero", p); },
+       [](const std::string& p) { return std::filesystem::is_symlink(p); }},
+      {"endless line", [&endless](const std::string& p) { WriteFile(p, endless); },
+       [&endless](const std::string& p) { return ReadFile(p) == endless; }},
+  };
+  for (const Case& c : cases) {
+    const std::string path = cwd + "/Pelko.ini";
+    std::filesystem::remove(path);
+    c.make(path);
+    seam.Clear();
+    Start();  // returns: a FIFO with no writer does not block the start
+    EXPECT_EQ(seam.Notices(),
+              (std::vector<std::string>{"Unable to open INI FILE\n\n Creating NEW INI FILE",
+                                        "Unable to Save INI"}))
+        << c.name;
+    // The window keeps answering.
+    NewProject(MakeWave("talk.wav", 1.0));
+    EXPECT_EQ(window->GetString(cmdStatusLabel), "   Wave: talk.wav      Frames:25  FPS: 25.00")
+        << c.name;
+    seam.Clear();
+    window->ProcessSettings(false);
+    EXPECT_EQ(seam.Notices(), std::vector<std::string>{"Unable to Save INI"}) << c.name;
+    EXPECT_TRUE(c.unchanged(path)) << c.name << ": never replaced";
+    theApp.DestroyAllWindows();
+    window = nullptr;
+  }
+}
+
+TEST_F(LifecycleTest, WavePathsTheXsheetCannotHoldAreRefused) {
+  Start();
+  struct Case {
+    const char* name;
+    const char* notice;
+  };
+  const Case cases[] = {
+      {"say \"hi\".wav",
+       "The wave file path holds a double quote (\"), which a project file cannot store.\n\n"
+       "Rename the file or its folder."},
+      {"two\nlines.wav",
+       "The wave file path holds a line break, which a project file cannot store.\n\n"
+       "Rename the file or its folder."},
+      {"cr\r.wav",
+       "The wave file path holds a carriage return, which a project file cannot store.\n\n"
+       "Rename the file or its folder."},
+  };
+  for (const Case& c : cases) {
+    seam.Clear();
+    NewProject(MakeWave(c.name, 1.0));
+    EXPECT_EQ(seam.Notices(), std::vector<std::string>{c.notice}) << c.name;
+    EXPECT_EQ(SheetState.frameCount, 0) << c.name << ": nothing loaded";
+  }
+  // A project whose wave path holds one (line 1 keeps a CR inside it) opens, but Save refuses.
+  const std::string wave = MakeWave("cr\r.wav", 1.0);
+  WriteFile(cwd + "/take.txt", "\"" + wave +
+                                   "\",\r\n25.000000,\"Fps\",\r\n25,\"Frames\",\r\n"
+                                   "3,\"Phonemes\",\r\n0,\"KeyFrames\",\r\n");
+  seam.files.push_back(cwd + "/take.txt");
+  Command(cmdOpen);
+  ASSERT_EQ(window->projectPath, cwd + "/take.txt");
+  const std::string before = ReadFile(cwd + "/take.txt");
+  for (const ItemVal command : {cmdSave, cmdSaveAs}) {
+    seam.Clear();
+    seam.files.push_back(cwd + "/other.txt");
+    Command(command);
+    EXPECT_EQ(seam.Notices(), std::vector<std::string>{cases[2].notice});
+    EXPECT_EQ(seam.Kinds(), std::vector<std::string>{"notice"}) << "no chooser first";
+  }
+  EXPECT_EQ(ReadFile(cwd + "/take.txt"), before);
+  EXPECT_FALSE(std::filesystem::exists(cwd + "/other.txt"));
+}
+
+TEST_F(LifecycleTest, KeyAboveOneTwentySevenKeysItsPhoneme) {
+  UsePhonemes(
+      "2\nr rest Rest <0,0>,<0,0>,<0,0>,<0,0>,<0,0>\n"
+      "\xE4 AE Ae <0.2,0>,<0,0.4>,<0,-1.6>,<0,0.4>,<-0.2,0>\n");
+  Start();
+  NewProject(MakeWave("talk.wav", 1.0));
+  SheetState.cursorCell = 3;
+  window->HandleKey(228, 0);  // the key code of an a with two dots
+  ASSERT_EQ(sheet().CommitWindow(SheetState.firstFrame), 0);
+  ASSERT_EQ(sheet().track.KeyCount(), 1);
+  EXPECT_EQ(sheet().track.KeyFrameAt(0), 3);
+  EXPECT_EQ(sheet().track.KeyPhonemeAt(0), 1);
+}
+
+TEST_F(LifecycleTest, DecimalCommaLocaleKeepsTheDotEverywhere) {
+  if (UseDecimalCommaLocale().empty())
+    GTEST_SKIP() << "no decimal-comma locale on this machine and localedef could not build one";
+  UseShippedPhonemes();
+  Start();
+  const std::vector<std::string> notices = seam.Notices();
+  NewProject(MakeWave("talk.wav", 2.0), "29.97");
+  const std::string status = window->GetString(cmdStatusLabel);
+  SheetState.cursorCell = 2;
+  window->HandleKey('a', 0);
+  seam.files.push_back(cwd + "/take.txt");
+  const int saved = window->SaveProjectAs();
+  const std::string text = ReadFile(cwd + "/take.txt");
+  seam.Clear();
+  seam.files.push_back(cwd + "/take.txt");
+  window->changed = 0;
+  Command(cmdOpen);
+  const std::vector<std::string> openNotices = seam.Notices();
+  UseCLocale();
+  EXPECT_EQ(std::count(notices.begin(), notices.end(), "Phonem.txt Not found!! or Has Errors!!!"),
+            0);
+  EXPECT_EQ(status, "   Wave: talk.wav      Frames:59  FPS: 29.97");
+  ASSERT_EQ(saved, 0);
+  EXPECT_EQ(text.substr(text.find('\n') + 1, 22), "29.969999,\"Fps\",\r\n59,\"");
+  EXPECT_EQ(openNotices, std::vector<std::string>{" Loading the wav file\n make take a while!"});
+  EXPECT_EQ(SheetState.fps, 29.97f);
 }

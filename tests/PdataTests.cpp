@@ -217,3 +217,36 @@ TEST_F(PdataTest, AppendedAndReplacedTracksKeepTheirOrderAndLimits) {
   EXPECT_EQ(track.Append(5000, 0), 1);
   EXPECT_EQ(track.KeyCount(), 2001);
 }
+
+TEST_F(PdataTest, ReplaceRangeSwapsTheKeysInsideOnly) {
+  struct Case {
+    int first, end;
+    std::vector<PhonemeKey> range;
+    std::vector<std::pair<int, int>> want;
+  };
+  const Case cases[] = {
+      {4, 8, {{5, 2}}, {{2, 0}, {5, 2}, {9, 1}}},
+      {0, 20, {}, {}},
+      {3, 4, {{3, 1}}, {{2, 0}, {3, 1}, {6, 2}, {9, 1}}},
+      {10, 12, {{11, 0}}, {{2, 0}, {6, 2}, {9, 1}, {11, 0}}},
+      {0, 2, {{0, 1}, {1, 2}}, {{0, 1}, {1, 2}, {2, 0}, {6, 2}, {9, 1}}},
+  };
+  for (const Case& c : cases) {
+    track.Clear();
+    track.SetKey(2, 0);
+    track.SetKey(6, 2);
+    track.SetKey(9, 1);
+    EXPECT_EQ(track.ReplaceRange(c.first, c.end, c.range), 0);
+    EXPECT_EQ(Keys(), c.want) << c.first << ":" << c.end;
+  }
+}
+
+TEST_F(PdataTest, ReplaceRangeThatCannotGrowChangesNothing) {
+  track.SetKey(2, 0);
+  track.SetKey(6, 2);
+  track.SetKeyLimit(2);
+  EXPECT_EQ(track.ReplaceRange(5, 9, {{5, 1}, {7, 1}}), 1);
+  EXPECT_EQ(Keys(), (std::vector<std::pair<int, int>>{{2, 0}, {6, 2}}));
+  EXPECT_EQ(track.ReplaceRange(5, 9, {{7, 1}}), 0);
+  EXPECT_EQ(Keys(), (std::vector<std::pair<int, int>>{{2, 0}, {7, 1}}));
+}

@@ -1,5 +1,11 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <cstdio>
+#include <filesystem>
+#include <random>
+
+#include "LineReader.h"
 #include "PhonemeFile.h"
 #include "SheetState.h"
 #include "testFiles.h"
@@ -50,7 +56,7 @@ TEST(PhonemeLine, TakesKeyAndNamesFromTheTokens) {
   EXPECT_EQ(std::string(shape.shortName, 4), std::string("U\0\0\0", 4));
   EXPECT_EQ(shape.LongName(), "Un");
   ASSERT_TRUE(ParsePhonemeLine("\xE9 e e <0,0>,<0,0>,<0,0>,<0,0>,<0,0>", shape));
-  EXPECT_LT(shape.keyChar, 0);
+  EXPECT_EQ(shape.keyChar, 0xE9) << "a key byte above 127 keeps its value";
 }
 
 TEST(PhonemeLine, RestPointsGiveTheRestOutline) {
@@ -137,8 +143,8 @@ TEST_F(PhonemeFileTest, KeysFindTheFirstPhonemeInFileOrder) {
   EXPECT_EQ(FindPhonemeByKey(table, 'r'), 0);
   EXPECT_EQ(FindPhonemeByKey(table, 'a'), 1);
   EXPECT_EQ(FindPhonemeByKey(table, 'b'), -1);
-  EXPECT_EQ(FindPhonemeByKey(table, 0xFF), -1);
-  EXPECT_EQ(FindPhonemeByKey(table, -1), 3);  // a key above 127 reads as negative
+  EXPECT_EQ(FindPhonemeByKey(table, 0xFF), 3);  // a key above 127 is its byte value
+  EXPECT_EQ(FindPhonemeByKey(table, -1), -1);
   EXPECT_EQ(FindPhonemeByKey(table, 0xFF51), -1);
 }
 
@@ -163,4 +169,60 @@ TEST(ShippedPhonemes, LoadAndStayInsideThePreviewBox) {
       EXPECT_FALSE(same) << i << " and " << j << " look alike";
     }
   }
+}
+
+TEST_F(PhonemeFileTest, LatinOneKeyMatchesItsKeyCode) {
+  ASSERT_EQ(Load("2\n" + std::string(kRestLine) + "\n\xE4 AE Ae <0,0>,<0,0>,<0,0>,<0,0>,<0,0>\n"),
+            0);
+  EXPECT_EQ(FindPhonemeByKey(table, 228), 1) << "the key code of \u00e4";
+  EXPECT_EQ(FindPhonemeByKey(table, 228 - 256), -1);
+}
+
+TEST_F(PhonemeFileTest, OverlongLinesAndOtherFileKindsFailTheRead) {
+  const std::string two = "2\n" + std::string(kRestLine) + "\n";
+  // A key line of exactly the bound reads; one more character fails.
+  const std::string head = "r rest Rest <0,0>,<0,0>,<0,0>,<0,0>,<0,0>";
+  const std::string atBound = head + std::string(kMaxLineLength - head.size(), ' ');
+  EXPECT_EQ(Load(two + atBound + "\r\n"), 0);
+  EXPECT_EQ(Load(two + atBound + " \n"), 1);
+  EXPECT_TRUE(table.empty());
+  EXPECT_EQ(Load(std::string(kMaxLineLength + 1, '2')), 1) << "a count line that never ends";
+  EXPECT_EQ(ReadPhonemeFile("/dev/zero", table), 1);
+  EXPECT_EQ(ReadPhonemeFile(dir.path().string(), table), 1) << "a folder";
+  ASSERT_EQ(mkfifo((dir / "fifo").c_str(), 0600), 0);
+  EXPECT_EQ(ReadPhonemeFile(dir / "fifo", table), 1) << "a FIFO with no writer, without blocking";
+  std::filesystem::create_symlink(dir / "Phonem.txt", dir / "link.txt");
+  EXPECT_EQ(Load("1\n" + std::string(kRestLine) + "\n"), 0);
+  EXPECT_EQ(ReadPhonemeFile(dir / "link.txt", table), 0) << "a link to a regular file";
+}
+
+TEST(PhonemeLine, ReadsAsTheCLibraryReadsInTheCLocale) {
+  // Random lines of the pattern's characters against sscanf: this process keeps the C locale.
+  std::mt19937 random(3);
+  const std::string numbers[] = {"0",      "1.5", "-2",  ".5",  "1e",    "1e+3",
+                                 "0x1p-2", "inf", "nan", "+0",  " 3",    "1,",
+                                 "0x",     "e",   "",    "0x.", "infin", "\t-1E-2"};
+  const std::string marks[] = {"<", ">", ",", " ", "", "<<", ">,"};
+  int agreed = 0;
+  for (int n = 0; n < 20000; ++n) {
+    // The pattern's marks, each now and then replaced by another, around number-like texts.
+    const auto mark = [&](const char* right) {
+      return random() % 12 == 0 ? marks[random() % std::size(marks)] : std::string(right);
+    };
+    std::string line = "r rest Rest" + mark(" ");
+    for (int p = 0; p < 5; ++p) {
+      if (p > 0) line += mark(",");
+      line += mark("<") + numbers[random() % std::size(numbers)] + mark(",") +
+              numbers[random() % std::size(numbers)] + mark(">");
+    }
+    std::vector<char> w(line.size() + 1);
+    float v[10] = {};
+    const int fields = std::sscanf(line.c_str(), "%s %s %s <%f,%f>,<%f,%f>,<%f,%f>,<%f,%f>,<%f,%f>",
+                                   w.data(), w.data(), w.data(), &v[0], &v[1], &v[2], &v[3], &v[4],
+                                   &v[5], &v[6], &v[7], &v[8], &v[9]);
+    PhonemeShape shape;
+    ASSERT_EQ(ParsePhonemeLine(line, shape), fields == 13) << line;
+    agreed += fields == 13;
+  }
+  EXPECT_GT(agreed, 0);
 }

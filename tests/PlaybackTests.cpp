@@ -2,7 +2,9 @@
 
 #include <map>
 
+#include "HiResClock.h"
 #include "commandIds.h"
+#include "sheetLayout.h"
 #include "windowFixture.h"
 
 namespace {
@@ -26,6 +28,7 @@ class ScriptedDevice : public WaveOutDevice {
   }
   int Write(WaveHeader& h) override {
     written = h.length;
+    writtenData = h.data;
     return Step("write");
   }
   int Pause() override { return Step("pause"); }
@@ -36,12 +39,19 @@ class ScriptedDevice : public WaveOutDevice {
     if (r == 0) open = false;
     return r;
   }
+  int GetPosition(WavePosition& p) override {
+    p = position;
+    return open ? 0 : waveErrorNotOpen;
+  }
   std::string ErrorText(int code) override { return "device says " + std::to_string(code); }
 
+  // What the device answers when asked where its sound is; by default it tells nothing.
+  WavePosition position;
   std::vector<std::string> steps;
   std::map<std::string, int> failures;
   WaveFormat format;
   std::size_t written = 0;
+  const std::uint8_t* writtenData = nullptr;
   bool open = false;
 
  private:
@@ -277,4 +287,207 @@ TEST_F(PlaybackTest, AfterAPlayUpStepsFromThePhonemeThePreviewShowedLast) {
   window->HandleKey(vk_Up, 0);
   EXPECT_EQ(sheet().currentPhoneme, 3) << "from 2, not from the empty cell";
   EXPECT_EQ(sheet().track.window[5], 3);
+}
+
+namespace {
+
+constexpr std::int64_t kSecond = 1'000'000'000;
+// 44.1 kHz 16-bit mono.
+constexpr double kBytesPerSecond = 88200;
+
+std::size_t Bytes(double seconds) {
+  return static_cast<std::size_t>(seconds * kBytesPerSecond) / 2 * 2;
+}
+
+}  // namespace
+
+TEST_F(PlaybackTest, TheTickShowsTheFrameTheDeviceIsPlaying) {
+  Frames(200, 24);
+  SheetState.firstFrame = 100;
+  Play(cmdPlayLocToEnd);
+  struct Case {
+    const char* name;
+    double heard, taken, sinceReport;
+    int frame;
+  };
+  // Frame 112 starts 0.5 s into the play; the clock alone says 2 s (frame 148) throughout.
+  for (const Case& c : {Case{"held back by what the device still holds", 0.40, 0.2, 0.05, 110},
+                        Case{"between two reports", 0.49, 0.02, 0.015, 112},
+                        Case{"never past what the device has taken", 0.49, 0.005, 0.05, 111},
+                        Case{"nothing taken yet", 0.0, 0.0, 0.5, 100}}) {
+    window->playClock->startCount = HiResClock::Now() - 2 * kSecond;
+    const auto since = static_cast<std::int64_t>(c.sinceReport * kSecond);
+    device->position = {Bytes(c.heard), Bytes(c.taken), HiResClock::Now() - since};
+    window->HandleCommand(cmdPlayTick, cmdPlayTick, C_Button);
+    EXPECT_EQ(window->playFrame, c.frame) << c.name;
+    EXPECT_EQ(window->playing, 1) << c.name;
+  }
+}
+
+TEST_F(PlaybackTest, APlayEndsWhenTheDeviceHasPlayedTheRangesLastByte) {
+  Frames(100, 24);
+  SheetState.firstFrame = 30;
+  Play(cmdPlayScreen);  // frames 30 to 38 sound
+  const std::size_t length = device->written;
+  ASSERT_EQ(length, sheet().GetPlayBuffer(30, 39).length);
+  device->steps.clear();
+  // The clock is long past the range, but the device still has 10 ms of it to play.
+  window->playClock->startCount = HiResClock::Now() - 5 * kSecond;
+  device->position = {length - Bytes(0.02), Bytes(0.02), HiResClock::Now() - kSecond / 100};
+  window->HandleCommand(cmdPlayTick, cmdPlayTick, C_Button);
+  EXPECT_EQ(window->playing, 1);
+  EXPECT_TRUE(device->steps.empty());
+  device->position = {length - Bytes(0.02), Bytes(0.02), HiResClock::Now() - kSecond / 40};
+  window->HandleCommand(cmdPlayTick, cmdPlayTick, C_Button);
+  EXPECT_EQ(window->playing, 0);
+  EXPECT_EQ(device->steps, (std::vector<std::string>{"pause", "reset", "unprepare", "close"}));
+  EXPECT_EQ(Toggles(), kStopped);
+  EXPECT_FALSE(sheet().preview.previewStarted);
+}
+
+TEST_F(PlaybackTest, ARangeEndsWithTheClip) {
+  Frames(100, 24);
+  struct Case {
+    int loc1, loc2;
+    int end;
+  };
+  for (const Case& c : {Case{90, 150, 100}, Case{20, 100, 100}, Case{110, 150, 150}}) {
+    window->gotoDialog->loc1 = c.loc1;
+    window->gotoDialog->loc2 = c.loc2;
+    Play(cmdPlayLoc1ToLoc2);
+    EXPECT_EQ(window->playEndFrame, c.end) << c.loc2;
+    EXPECT_EQ(device->written, sheet().GetPlayBuffer(c.loc1, c.end).length) << c.loc2;
+    Play(cmdStopAll);
+  }
+}
+
+TEST_F(PlaybackTest, ATickWithNothingNewDrawsNothing) {
+  Frames(100, 24);
+  SheetState.cursorCell = 2;
+  window->HandleKey('r', 0);  // phoneme 0 at frame 2
+  SheetState.cursorCell = 8;
+  sheet().RefreshSheet();
+  window->HandleKey('e', 0);  // phoneme 2 at frame 8
+  SheetState.cursorCell = 0;
+  sheet().RefreshSheet();
+  Play(cmdPlayStartToEnd);
+  const auto mark = [this] {
+    sheet().SetPen(sheet().blackPen);
+    sheet().DrawPoint(10, 10);
+    return sheet().PixelAt(10, 10);
+  };
+  struct Case {
+    const char* name;
+    double seconds;
+    bool drawn;
+  };
+  // Frames 0 and 1 show phoneme 0 alone; 3 to 7 blend from it towards phoneme 2.
+  for (const Case& c :
+       {Case{"the first blend step", 4.5 / 24, true}, Case{"the same frame again", 4.7 / 24, false},
+        Case{"the next frame of the blend", 5.5 / 24, true}}) {
+    const std::uint32_t marked = mark();
+    ASSERT_EQ(marked, 0u);
+    TickAt(c.seconds);
+    EXPECT_EQ(sheet().PixelAt(10, 10) != marked, c.drawn) << c.name;
+  }
+  Play(cmdStopAll);
+  Play(cmdPlayStartToEnd);
+  TickAt(0.2 / 24);  // frame 0: phoneme 0 alone
+  mark();
+  TickAt(1.5 / 24);  // frame 1: still phoneme 0 alone
+  EXPECT_EQ(sheet().PixelAt(10, 10), 0u) << "the same picture is not drawn again";
+  sheet().RefreshSheet();  // something else drew the box: the next step draws it again
+  mark();
+  TickAt(1.7 / 24);
+  EXPECT_NE(sheet().PixelAt(10, 10), 0u);
+}
+
+// Sound While Stepping.
+
+TEST_F(PlaybackTest, StepsAreSilentUntilSoundWhileSteppingIsChosen) {
+  Frames(100, 24);
+  EXPECT_EQ(window->GetValue(cmdSoundWhileStepping), 0);
+  window->HandleKey(vk_Right, 0);
+  sheet().MouseUp(sheet::CursorX(5), 60, 1);
+  EXPECT_TRUE(device->steps.empty());
+  window->ChooseMenuItem(cmdSoundWhileStepping);
+  EXPECT_EQ(window->GetValue(cmdSoundWhileStepping), 1);
+  EXPECT_EQ(window->viewSettings.GetInt("soundWhileStepping", 0), 1);
+  window->HandleCommand(cmdSoundWhileStepping, 0, C_Button);
+  EXPECT_EQ(window->GetValue(cmdSoundWhileStepping), 0);
+  EXPECT_EQ(window->viewSettings.GetInt("soundWhileStepping", 1), 0);
+  window->HandleKey(vk_Right, 0);
+  EXPECT_TRUE(device->steps.empty());
+}
+
+TEST_F(PlaybackTest, EachStepSoundsTheFrameUnderTheCursorOnceAndCutsTheLastOff) {
+  Frames(100, 24);
+  window->HandleCommand(cmdSoundWhileStepping, 0, C_Button);
+  SheetState.firstFrame = 40;
+  sheet().RefreshSheet();
+  const auto expectFrame = [this](int frame, const char* how) {
+    const PlayBuffer frameSound = sheet().GetPlayBuffer(frame, frame + 1);
+    EXPECT_EQ(device->writtenData, frameSound.data) << how;
+    EXPECT_EQ(device->written, frameSound.length) << how;
+    EXPECT_EQ(window->playing, 0) << how;
+    EXPECT_EQ(Toggles(), kStopped) << how;
+  };
+  window->HandleKey(vk_Right, 0);
+  EXPECT_EQ(device->steps, (std::vector<std::string>{"query", "open", "prepare", "write"}));
+  expectFrame(41, "a key");
+  device->steps.clear();
+  sheet().MouseUp(sheet::CursorX(6), 60, 1);
+  EXPECT_EQ(device->steps, (std::vector<std::string>{"reset", "unprepare", "prepare", "write"}));
+  expectFrame(46, "a click");
+  device->steps.clear();
+  window->HandleKey(vk_Left, 0);
+  expectFrame(45, "back");
+  window->HandleKey('a', 0);
+  EXPECT_EQ(sheet().track.window[5], 1) << "keys keep working";
+  // The frame has been heard: the device closes.
+  device->steps.clear();
+  window->stepWritten -= kSecond;
+  window->HandleCommand(cmdPlayTick, cmdPlayTick, C_Button);
+  EXPECT_EQ(device->steps, (std::vector<std::string>{"pause", "reset", "unprepare", "close"}));
+  EXPECT_FALSE(device->open);
+}
+
+TEST_F(PlaybackTest, APlayTakesTheDeviceOverFromAStep) {
+  Frames(100, 24);
+  window->HandleCommand(cmdSoundWhileStepping, 0, C_Button);
+  window->HandleKey(vk_Right, 0);
+  device->steps.clear();
+  Play(cmdPlayStartToEnd);
+  EXPECT_EQ(device->steps, (std::vector<std::string>{"pause", "reset", "unprepare", "close",
+                                                     "query", "open", "prepare", "write"}));
+  EXPECT_EQ(device->written, sheet().GetPlayBuffer(0, 100).length);
+  EXPECT_EQ(window->playing, 1);
+  device->steps.clear();
+  window->HandleKey(vk_Right, 0);
+  EXPECT_TRUE(device->steps.empty()) << "no step sound during a play";
+  Play(cmdStopAll);
+}
+
+TEST_F(PlaybackTest, ANewClipSilencesAStep) {
+  Frames(100, 24);
+  window->HandleCommand(cmdSoundWhileStepping, 0, C_Button);
+  window->HandleKey(vk_Right, 0);
+  device->steps.clear();
+  ASSERT_EQ(sheet().LoadWave(MakeWave("other.wav", 2.0)), 0);
+  EXPECT_EQ(device->steps, (std::vector<std::string>{"pause", "reset", "unprepare", "close"}));
+  EXPECT_FALSE(device->open);
+}
+
+TEST_F(WindowTest, SoundWhileSteppingIsRememberedWithTheViewChoices) {
+  UsePhonemes(ThreePhonemes());
+  WriteFile(folder / kViewSettingsFile, "soundWhileStepping=1\n");
+  Start();
+  EXPECT_EQ(window->GetValue(cmdSoundWhileStepping), 1);
+  const std::vector<vMenuEntry> menus = window->MenuEntries();
+  ASSERT_GE(menus.size(), 3u);
+  EXPECT_EQ(menus[menus.size() - 2].label, "&View") << "just before Help";
+  EXPECT_EQ(menus[menus.size() - 2].id, cmdViewMenu);
+  ASSERT_GE(menus[menus.size() - 2].items.size(), 1u);  // the zoom items follow
+  EXPECT_EQ(menus[menus.size() - 2].items[0].label, "Sound While &Stepping");
+  EXPECT_EQ(menus[menus.size() - 2].items[0].id, cmdSoundWhileStepping);
 }

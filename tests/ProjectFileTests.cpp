@@ -1,9 +1,16 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
+#include <filesystem>
+#include <random>
+
+#include "LineReader.h"
 #include "PhonemeFile.h"
 #include "ProjectFile.h"
 #include "SheetState.h"
+#include "decimalCommaLocale.h"
 #include "testFiles.h"
 
 namespace {
@@ -174,5 +181,180 @@ TEST_F(ProjectFileTest, FailedWriteReturnsOneAndLeavesTheOldFile) {
     EXPECT_EQ(WriteProjectFile(dir / "locked/take.txt", "talk.wav", 25.0f, 50, track, table), 1);
     EXPECT_EQ(ReadFile(dir / "locked/take.txt"), "old");
     std::filesystem::permissions(dir / "locked", std::filesystem::perms::owner_all);
+  }
+}
+
+TEST_F(ProjectFileTest, KeyFramesOutsideTheClipAreRefused) {
+  struct Case {
+    const char* key;
+    int code;
+  };
+  const Case cases[] = {
+      {"49,1,", ProjectRead},
+      {"0,1,", ProjectRead},
+      {"50,1,", ProjectKeyError},  // at the file's frame count
+      {"0x7fffffff,1,\"Open_AI\",", ProjectKeyError},
+      {"2147483647,1,", ProjectKeyError},
+      {"21474836700,0,", ProjectKeyError},  // "%i" would wrap this to a frame inside the clip
+      {"4294967346,0,", ProjectKeyError},   // ... and this to 50
+      {"-1,1,", ProjectKeyError},
+      {"-2147483648,1,", ProjectKeyError},
+      {"5,4294967297,", ProjectKeyError},  // a phoneme past the int range
+  };
+  for (const Case& c : cases) {
+    ProjectFileData staged;
+    EXPECT_EQ(Read(kHeader + "1,\"KeyFrames\",\r\n" + c.key + "\r\n", staged), c.code) << c.key;
+  }
+  ProjectFileData staged;
+  EXPECT_EQ(Read(kHeader + "2,\"KeyFrames\",\r\n-2147483648,1,\r\n2147483647,2,\r\n", staged),
+            ProjectKeyError);
+  EXPECT_EQ(Read("\"talk.wav\",\r\n25,\"Fps\",\r\n4294967346,\"Frames\",\r\n", staged),
+            ProjectHeaderMismatch)
+      << "a header number past the int range";
+}
+
+TEST_F(ProjectFileTest, LinesAreBoundedAndLineOneHoldsNoNul) {
+  // A wave path as long as the bound still reads.
+  const std::string longName = std::string(kMaxLineLength - 12, 'd') + "/talk.wav";
+  ProjectFileData staged;
+  Read("\"" + longName + "\",\r\n25,\"Fps\",\r\n", staged);
+  EXPECT_EQ(loadedName, longName);
+  loadedName.clear();
+
+  const std::string endless(kMaxLineLength + 1, 'x');
+  struct Case {
+    const char* name;
+    std::string text;
+    int code;
+  };
+  const std::vector<Case> cases = {
+      {"line 1", "\"" + endless + "\",\r\n25,\"Fps\",\r\n", ProjectHeaderMismatch},
+      {"line 1 without an end", "\"" + endless, ProjectHeaderMismatch},
+      {"fps line", "\"talk.wav\",\r\n25" + endless + "\r\n", ProjectHeaderMismatch},
+      {"key count line", kHeader + "1" + endless + "\r\n", ProjectHeaderMismatch},
+      {"key line", kHeader + "1,\"KeyFrames\",\r\n1,0," + endless + "\r\n", ProjectHeaderMismatch},
+      {"NUL in line 1", std::string("\"talk.wav") + '\0' + ".mp3\",\r\n25,\"Fps\",\r\n",
+       ProjectHeaderMismatch},
+      {"NUL after the number", kHeader + "1,\"KeyFrames\",\r\n1,0," + '\0' + "\r\n", ProjectRead},
+  };
+  for (const Case& c : cases) {
+    ProjectFileData one;
+    EXPECT_EQ(Read(c.text, one), c.code) << c.name;
+  }
+  EXPECT_TRUE(loadedName.empty() || loadedName == "talk.wav") << "no cut name was loaded";
+}
+
+TEST_F(ProjectFileTest, OnlyRegularFilesAreRead) {
+  ProjectFileData staged;
+  EXPECT_EQ(ReadProjectFile("/dev/zero", 3, Loader(), staged), ProjectCannotOpen);
+  EXPECT_EQ(ReadProjectFile(dir.path().string(), 3, Loader(), staged), ProjectCannotOpen);
+  ASSERT_EQ(mkfifo((dir / "fifo.txt").c_str(), 0600), 0);
+  EXPECT_EQ(ReadProjectFile(dir / "fifo.txt", 3, Loader(), staged), ProjectCannotOpen)
+      << "a FIFO with no writer, without blocking";
+  WriteFile(dir / "take.txt", kHeader + "0,\"KeyFrames\",\r\n");
+  std::filesystem::create_symlink(dir / "take.txt", dir / "link.txt");
+  EXPECT_EQ(ReadProjectFile(dir / "link.txt", 3, Loader(), staged), ProjectRead);
+}
+
+TEST_F(ProjectFileTest, NamesTheFileCannotHoldAreFound) {
+  struct Case {
+    const char* name;
+    char found;
+  };
+  const Case cases[] = {
+      {"/home/a/talk.wav", '\0'}, {"a\nb.wav", '\n'}, {"a\rb.wav", '\r'},
+      {"say \"hi\".wav", '"'},    {"a\r\n\"", '\r'},  {"", '\0'},
+  };
+  for (const Case& c : cases) EXPECT_EQ(UnstorableWaveNameCharacter(c.name), c.found) << c.name;
+}
+
+TEST_F(ProjectFileTest, RandomTracksRoundTripByteForByte) {
+  std::mt19937 random(17);
+  for (int n = 0; n < 200; ++n) {
+    Pdata track;
+    const int frames = 1 + static_cast<int>(random() % 5000);
+    for (int f = 0; f < frames; ++f) {
+      if (random() % 4 == 0) track.Append(f, static_cast<int>(random() % 3));
+    }
+    const float fps = static_cast<float>(1 + random() % 60000) / 1000.0f;
+    // The loader answers what the file claims at that rate.
+    const WaveLoader loader = [frames](const std::string&, float, int& count) {
+      count = frames;
+      return 0;
+    };
+    const std::string name = "take " + std::to_string(n) + ".wav";
+    ASSERT_EQ(WriteProjectFile(dir / "take.txt", name, fps, frames, track, table), 0);
+    const std::string written = ReadFile(dir / "take.txt");
+    ProjectFileData staged;
+    ASSERT_EQ(ReadProjectFile(dir / "take.txt", 3, loader, staged), ProjectRead) << n;
+    EXPECT_EQ(staged.waveFileName, name);
+    EXPECT_EQ(staged.frameCount, frames);
+    ASSERT_EQ(staged.track.KeyCount(), track.KeyCount());
+    for (int i = 0; i < track.KeyCount(); ++i) {
+      ASSERT_EQ(staged.track.KeyFrameAt(i), track.KeyFrameAt(i));
+      ASSERT_EQ(staged.track.KeyPhonemeAt(i), track.KeyPhonemeAt(i));
+    }
+    EXPECT_EQ(ProjectFileText(staged.waveFileName, staged.fps, frames, staged.track, table),
+              written)
+        << "what was read writes the same bytes";
+  }
+}
+
+TEST_F(ProjectFileTest, WriterMatchesPrintfByteForByte) {
+  // The writer's bytes against the C library's formatting of the same fields (C locale here).
+  std::mt19937 random(23);
+  for (int n = 0; n < 100; ++n) {
+    Pdata track;
+    int frame = static_cast<int>(random() % 3) - 1;
+    for (int k = 0; k < 50; ++k) {
+      frame += 1 + static_cast<int>(random() % 1000000);
+      track.Append(frame, static_cast<int>(random() % 5) - 1);  // names past the table are empty
+    }
+    const float fps = static_cast<float>(random()) / static_cast<float>(random() % 1000 + 1);
+    const int frames = static_cast<int>(random());
+    char line[128];
+    std::string expected = "\"w.wav\",\r\n";
+    std::snprintf(line, sizeof line,
+                  "%f,\"Fps\",\r\n%i,\"Frames\",\r\n%i,\"Phonemes\",\r\n"
+                  "%i,\"KeyFrames\",\r\n",
+                  static_cast<double>(fps), frames, 3, 50);
+    expected += line;
+    for (int i = 0; i < track.KeyCount(); ++i) {
+      const int p = track.KeyPhonemeAt(i);
+      std::snprintf(line, sizeof line, "%i,%i,\"%s\",\r\n", track.KeyFrameAt(i), p,
+                    p >= 0 && p < 3 ? table[static_cast<std::size_t>(p)].LongName().c_str() : "");
+      expected += line;
+    }
+    ASSERT_EQ(ProjectFileText("w.wav", fps, frames, track, table), expected);
+  }
+}
+
+TEST_F(ProjectFileTest, ReadsAndWritesTheDotUnderADecimalCommaLocale) {
+  if (UseDecimalCommaLocale().empty())
+    GTEST_SKIP() << "no decimal-comma locale on this machine and localedef could not build one";
+  Pdata track;
+  track.Append(0, 0);
+  track.Append(12, 2);
+  const int written = WriteProjectFile(dir / "take.txt", "talk.wav", 29.97f, 59, track, table);
+  const std::string text = ReadFile(dir / "take.txt");
+  std::vector<PhonemeShape> shapes;
+  WriteFile(dir / "shapes.txt", "1\na AI Open <0.2,0>,<0,0.4>,<0,-1.6>,<0,0.4>,<-0.2,0>\n");
+  const int shapesRead = ReadPhonemeFile(dir / "shapes.txt", shapes);
+  ProjectFileData staged;
+  const int read = ReadProjectFile(dir / "take.txt", 3, Loader(), staged);
+  UseCLocale();
+  EXPECT_EQ(written, 0);
+  EXPECT_EQ(text,
+            "\"talk.wav\",\r\n29.969999,\"Fps\",\r\n59,\"Frames\",\r\n3,\"Phonemes\",\r\n"
+            "2,\"KeyFrames\",\r\n0,0,\"Rest\",\r\n12,2,\"Wide_E\",\r\n");
+  EXPECT_EQ(read, ProjectRead);
+  EXPECT_EQ(staged.fps, 29.97f);
+  EXPECT_EQ(loadedFps, 29.97f);
+  ASSERT_EQ(shapesRead, 0);
+  PhonemeShape reference;
+  ASSERT_TRUE(ParsePhonemeLine("a AI Open <0.2,0>,<0,0.4>,<0,-1.6>,<0,0.4>,<-0.2,0>", reference));
+  for (int i = 0; i < 6; ++i) {
+    EXPECT_EQ(shapes[0].outline[i].x, reference.outline[i].x) << i;
+    EXPECT_EQ(shapes[0].outline[i].y, reference.outline[i].y) << i;
   }
 }

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <thread>
 
+#include "HiResClock.h"
 #include "SdlWaveOut.h"
 #include "testFiles.h"
 
@@ -78,4 +79,56 @@ TEST(SdlWaveOut, TheDiskDriverReceivesExactlyTheBufferThenSilence) {
   ASSERT_GE(played.size(), sound.size() + 2);
   EXPECT_EQ(played.substr(0, sound.size()), std::string(sound.begin(), sound.end()));
   EXPECT_EQ(played.substr(sound.size()), std::string(played.size() - sound.size(), '\0'));
+}
+
+TEST(SdlWaveOut, ThePositionFollowsEachCallOfTheDeviceToTheLastByte) {
+  TempDir dir;
+  setenv("SDL_AUDIODRIVER", "disk", 1);
+  setenv("SDL_DISKAUDIOFILE", (dir / "played.raw").c_str(), 1);
+  setenv("SDL_DISKAUDIODELAY", "0", 1);
+  WaveFormat f = Mono16();
+  f.samplesPerSec = 8000;
+  f.avgBytesPerSec = 16000;
+  std::vector<std::uint8_t> sound(1000, 9);
+  std::vector<SdlWaveOut::CallbackRecord> calls(4000);
+  {
+    SdlWaveOut out;
+    out.RecordCallbacks(calls.data(), calls.size());
+    WavePosition p;
+    EXPECT_EQ(out.GetPosition(p), waveErrorNotOpen);
+    ASSERT_EQ(out.Open(f), waveOk) << out.ErrorText(waveErrorFailed);
+    EXPECT_EQ(out.BufferBytes(), 128u) << "64 samples at 8 kHz";
+    ASSERT_EQ(out.GetPosition(p), waveOk);
+    EXPECT_EQ(p.at, 0) << "nothing written yet: nothing to tell";
+    WaveHeader header{sound.data(), sound.size(), false};
+    ASSERT_EQ(out.Prepare(header), waveOk);
+    const std::int64_t written = HiResClock::Now();
+    ASSERT_EQ(out.Write(header), waveOk);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    do {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      ASSERT_EQ(out.GetPosition(p), waveOk);
+    } while (p.heard < sound.size() && std::chrono::steady_clock::now() < until);
+    EXPECT_EQ(p.heard, sound.size());
+    EXPECT_EQ(p.taken, 0u);
+    EXPECT_GE(p.at, written);
+    out.Reset();
+    out.Unprepare(header);
+    out.Close();
+    // Each call hands over the bytes after the last call's, a buffer at most.
+    const std::size_t n = out.RecordedCallbacks();
+    ASSERT_GE(n, 8u);
+    std::size_t next = 0;
+    for (std::size_t k = 0; k < n; ++k) {
+      EXPECT_EQ(calls[k].offset, next) << k;
+      EXPECT_LE(calls[k].bytes, 128u) << k;
+      EXPECT_GE(calls[k].at, written) << k;
+      if (k > 0) {
+        EXPECT_GE(calls[k].at, calls[k - 1].at) << k;
+      }
+      next += calls[k].bytes;
+    }
+    EXPECT_EQ(next, sound.size());
+  }
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
 }

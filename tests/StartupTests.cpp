@@ -43,11 +43,13 @@ TEST_F(StartupTest, FreshStartShowsTheInitialWindow) {
 TEST_F(StartupTest, MenusHoldTheirItemsInOrder) {
   UseShippedPhonemes();
   const std::vector<vMenuEntry> menus = Start().MenuEntries();
-  ASSERT_EQ(menus.size(), 3u);
+  ASSERT_EQ(menus.size(), 4u);
   EXPECT_EQ(menus[0].label, "&File");
   EXPECT_EQ(menus[0].id, 32000);
-  EXPECT_EQ(menus[2].label, "&Help ");
-  EXPECT_EQ(menus[2].id, 117);
+  EXPECT_EQ(menus[1].label, "&Edit");
+  EXPECT_EQ(menus[1].id, 32001);
+  EXPECT_EQ(menus[3].label, "&Help ");
+  EXPECT_EQ(menus[3].id, 117);
   const std::vector<std::pair<std::string, ItemVal>> file = {{"&New", 32100},
                                                              {"&Open...", 32101},
                                                              {"&Save", 32103},
@@ -61,23 +63,34 @@ TEST_F(StartupTest, MenusHoldTheirItemsInOrder) {
     EXPECT_EQ(menus[0].items[i].label, file[i].first);
     EXPECT_EQ(menus[0].items[i].id, file[i].second);
   }
-  ASSERT_EQ(menus[2].items.size(), 2u);
-  EXPECT_EQ(menus[2].items[0].label, " Contents");
-  EXPECT_EQ(menus[2].items[0].id, 118);
-  EXPECT_EQ(menus[2].items[1].label, "  About ");
-  EXPECT_EQ(menus[2].items[1].id, 119);
-  // The View menu, between File and Help.
-  EXPECT_EQ(menus[1].label, "&View");
-  EXPECT_EQ(menus[1].id, 32002);
-  const std::vector<std::pair<std::string, ItemVal>> view = {{"Zoom &1x", 32210},
+  const std::vector<std::pair<std::string, ItemVal>> edit = {{"&Undo\tCtrl+Z", 32300},
+                                                             {"&Redo\tCtrl+Shift+Z", 32301},
+                                                             {"-", 32090},
+                                                             {"&Auto Key from Dialogue...", 32302}};
+  ASSERT_EQ(menus[1].items.size(), edit.size());
+  for (std::size_t i = 0; i < edit.size(); ++i) {
+    EXPECT_EQ(menus[1].items[i].label, edit[i].first);
+    EXPECT_EQ(menus[1].items[i].id, edit[i].second);
+  }
+  ASSERT_EQ(menus[3].items.size(), 2u);
+  EXPECT_EQ(menus[3].items[0].label, " Contents");
+  EXPECT_EQ(menus[3].items[0].id, 118);
+  EXPECT_EQ(menus[3].items[1].label, "  About ");
+  EXPECT_EQ(menus[3].items[1].id, 119);
+  // The View menu, between Edit and Help.
+  EXPECT_EQ(menus[2].label, "&View");
+  EXPECT_EQ(menus[2].id, 32002);
+  const std::vector<std::pair<std::string, ItemVal>> view = {{"Sound While &Stepping", 32200},
+                                                             {"-", 32090},
+                                                             {"Zoom &1x", 32210},
                                                              {"Zoom &2x", 32211},
                                                              {"Zoom &3x", 32212},
                                                              {"Zoom &In\tCtrl++", 32213},
                                                              {"Zoom &Out\tCtrl+-", 32214}};
-  ASSERT_EQ(menus[1].items.size(), view.size());
+  ASSERT_EQ(menus[2].items.size(), view.size());
   for (std::size_t i = 0; i < view.size(); ++i) {
-    EXPECT_EQ(menus[1].items[i].label, view[i].first);
-    EXPECT_EQ(menus[1].items[i].id, view[i].second);
+    EXPECT_EQ(menus[2].items[i].label, view[i].first);
+    EXPECT_EQ(menus[2].items[i].id, view[i].second);
   }
 }
 

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QComboBox>
+#include <QDialog>
 #include <QKeyEvent>
+#include <QPlainTextEdit>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QTimer>
@@ -14,6 +17,7 @@
 #include "vCmdWindow.h"
 #include "vDialogs.h"
 #include "vJob.h"
+#include "vModalDialog.h"
 #include "vQt.h"
 #include "vTimer.h"
 
@@ -39,6 +43,33 @@ TEST(Toolkit, KeysArriveWithTheProgramsCodes) {
     QApplication::sendEvent(w.impl().window, &event);
   }
   EXPECT_EQ(w.keys, (std::vector<vKey>{0xFF51, 0xFF52, 0xFF53, 0xFF54, 127, 'a', 'A', '1'}));
+}
+
+TEST(Toolkit, ControlLettersArriveAsTheLetterWithTheirModifiers) {
+  struct ModifierWindow : vCmdWindow {
+    ModifierWindow() : vCmdWindow("Keys", 200, 100) {}
+    void HandleKey(vKey key, unsigned shift) override { keys.emplace_back(key, shift); }
+    std::vector<std::pair<vKey, unsigned>> keys;
+  } w;
+  struct Press {
+    int key;
+    Qt::KeyboardModifiers modifiers;
+    QString text;
+  };
+  const Press presses[] = {
+      {Qt::Key_Z, Qt::ControlModifier, QString(QChar(26))},
+      {Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier, QString(QChar(26))},
+      {Qt::Key_Y, Qt::ControlModifier, QString()},
+      {Qt::Key_A, Qt::AltModifier, "a"},
+  };
+  for (const Press& p : presses) {
+    QKeyEvent event(QEvent::KeyPress, p.key, p.modifiers, p.text);
+    QApplication::sendEvent(w.impl().window, &event);
+  }
+  EXPECT_EQ(
+      w.keys,
+      (std::vector<std::pair<vKey, unsigned>>{
+          {'z', vKeyControl}, {'z', vKeyControl | vKeyShift}, {'y', vKeyControl}, {'a', vKeyAlt}}));
 }
 
 TEST(Toolkit, ChoosingAFileLeavesItsFolderAsTheWorkingDirectory) {
@@ -149,4 +180,53 @@ TEST(Toolkit, ScriptedJobsRunInPlaceAndCancelOnCue) {
   EXPECT_EQ(seam.Kinds(), std::vector<std::string>{"job"});
   seam.cancelJobAfterReports = -1;
   EXPECT_EQ(vRunJob(nullptr, "Job", "Working", [](vJobControl&) { return 5; }), 5);
+}
+
+TEST(Toolkit, TextBoxesAndDropDownListsReportWhatTheUserDid) {
+  const CommandObject table[] = {
+      {C_TextBox, 1, 4, "", CA_None, isSens, 0, 0, 40, nullptr},
+      {C_ComboBox, 2, 0, "", CA_None, isSens, 0, 1, 0, nullptr},
+      {C_Button, M_OK, 0, "OK", CA_DefaultButton, isSens, 0, 2, 0, nullptr},
+      {C_EndOfList, 0, 0, nullptr, CA_None, isSens, 0, 0, 0, nullptr},
+  };
+  struct Dialog : vModalDialog {
+    Dialog() : vModalDialog(nullptr, "Controls") {}
+    void HandleDialogCommand(ItemVal id, ItemVal value, CmdType type) override {
+      events.emplace_back(id, value);
+      vModalDialog::HandleDialogCommand(id, value, type);
+    }
+    std::vector<std::pair<ItemVal, ItemVal>> events;
+  } dialog;
+  dialog.AddDialogCmds(table);
+  dialog.SetChoices(2, {"one", "two", "three"});
+  dialog.SetChoice(2, 1);
+  int shownItems = 0;
+  int shownChoice = -1;
+  QTimer::singleShot(0, [&] {
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+      auto* box = qobject_cast<QDialog*>(widget);
+      if (box == nullptr || !box->isVisible()) continue;
+      if (auto* text = box->findChild<QPlainTextEdit*>()) text->setPlainText("two\nlines");
+      if (auto* list = box->findChild<QComboBox*>()) {
+        shownItems = list->count();
+        shownChoice = list->currentIndex();
+        list->setCurrentIndex(2);
+      }
+      for (QPushButton* button : box->findChildren<QPushButton*>())
+        if (button->text() == QStringLiteral("OK")) button->click();
+    }
+  });
+  EXPECT_EQ(dialog.ShowModalDialog(""), M_OK);
+  EXPECT_EQ(shownItems, 3);
+  EXPECT_EQ(shownChoice, 1);
+  EXPECT_EQ(dialog.GetString(1), "two\nlines");
+  EXPECT_EQ(dialog.GetChoice(2), 2);
+  EXPECT_EQ(dialog.GetChoices(2), (std::vector<std::string>{"one", "two", "three"}));
+  EXPECT_NE(std::find(dialog.events.begin(), dialog.events.end(), std::make_pair(2, 2)),
+            dialog.events.end());
+  // A shorter list keeps the choice within it.
+  dialog.SetChoices(2, {"only"});
+  EXPECT_EQ(dialog.GetChoice(2), 0);
+  dialog.ChooseItem(2, 5);
+  EXPECT_EQ(dialog.GetChoice(2), 0);
 }

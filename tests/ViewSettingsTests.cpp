@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -43,6 +44,15 @@ TEST(ViewSettings, SavedValuesReadBackAndUnknownKeysSurvive) {
   ASSERT_EQ(again.Load(path), 0);
   EXPECT_EQ(again.GetInt("zoom", 1), 2);
   EXPECT_EQ(again.Get("someday.option", ""), "kept");
+  std::filesystem::remove(path);
+}
+
+TEST(ViewSettings, AFifoIsNoSettingsFileAndDoesNotBlock) {
+  const std::string path = TempPath("pelko-view-fifo.ini");
+  std::filesystem::remove(path);
+  ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+  ViewSettings settings;
+  EXPECT_EQ(settings.Load(path), 1);
   std::filesystem::remove(path);
 }
 

@@ -46,6 +46,11 @@ vKey vMapKey(int qtKey, const QString& text) {
     default:
       break;
   }
+  // Control turns a letter's text into a control character (or none): the letter is what counts.
+  if (qtKey >= Qt::Key_A && qtKey <= Qt::Key_Z &&
+      (text.isEmpty() || (text.size() == 1 && text.at(0).unicode() < 32))) {
+    return static_cast<vKey>('a' + (qtKey - Qt::Key_A));
+  }
   if (text.size() == 1 && text.at(0).unicode() >= 32 && text.at(0).unicode() < 256 &&
       text.at(0).unicode() != 127) {
     return text.at(0).unicode();
@@ -60,9 +65,9 @@ void vQtMainWindow::keyPressEvent(QKeyEvent* event) {
     return;
   }
   unsigned shift = 0;
-  if (event->modifiers() & Qt::ShiftModifier) shift |= 1;
-  if (event->modifiers() & Qt::ControlModifier) shift |= 2;
-  if (event->modifiers() & Qt::AltModifier) shift |= 4;
+  if (event->modifiers() & Qt::ShiftModifier) shift |= vKeyShift;
+  if (event->modifiers() & Qt::ControlModifier) shift |= vKeyControl;
+  if (event->modifiers() & Qt::AltModifier) shift |= vKeyAlt;
   owner.HandleKey(key, shift);
 }
 
@@ -98,6 +103,13 @@ void vCmdWindow::SetValue(ItemVal id, ItemVal val) {
       c.button->update();
     }
   }
+  // A menu item given a value shows it as a check mark.
+  auto it = d->actions.find(id);
+  if (it != d->actions.end() && it->second) {
+    const QSignalBlocker block(it->second);
+    it->second->setCheckable(true);
+    it->second->setChecked(val != 0);
+  }
 }
 
 void vCmdWindow::SetString(ItemVal id, const std::string& text) {
@@ -122,6 +134,11 @@ std::string vCmdWindow::GetTitle() const {
 
 int vCmdWindow::GetValue(ItemVal id) const {
   const Impl::Control* c = d->Find(id);
+  if (c == nullptr) {
+    auto it = d->actions.find(id);
+    if (it != d->actions.end() && it->second && it->second->isCheckable())
+      return it->second->isChecked() ? 1 : 0;
+  }
   if (c == nullptr || c->type != C_ToggleButton || !c->button) return -1;
   return c->button->isChecked() ? 1 : 0;
 }

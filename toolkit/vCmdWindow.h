@@ -37,7 +37,8 @@ class vCmdWindow {
   void SetTitle(const std::string& caption);
 
   std::string GetTitle() const;
-  int GetValue(ItemVal id) const;  // a toggle's state; -1 for no toggle of that id
+  // A toggle's or a checked menu item's state; -1 for no toggle of that id.
+  int GetValue(ItemVal id) const;
   std::string GetString(ItemVal id) const;
   std::string GetTip(ItemVal id) const;
   // The controls of the command bar and status bar, in table order.

@@ -1,8 +1,10 @@
 #include "vModalDialog.h"
 
+#include <QComboBox>
 #include <QDialog>
 #include <QGridLayout>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <map>
 
@@ -22,7 +24,11 @@ class vQtDialog : public QDialog {
 };
 
 bool IsTextControl(CmdType t) {
-  return t == C_TextIn || t == C_Label || t == C_Text || t == C_Blank;
+  return t == C_TextIn || t == C_TextBox || t == C_Label || t == C_Text || t == C_Blank;
+}
+
+bool IsTypedControl(CmdType t) {
+  return t == C_TextIn || t == C_TextBox;
 }
 
 }  // namespace
@@ -31,6 +37,8 @@ struct vModalDialog::Impl {
   QPointer<vQtDialog> dialog;
   std::map<ItemVal, QPointer<QLineEdit>> fields;
   std::map<ItemVal, QPointer<QLabel>> labels;
+  std::map<ItemVal, QPointer<QPlainTextEdit>> boxes;
+  std::map<ItemVal, QPointer<QComboBox>> combos;
 };
 
 vModalDialog::vModalDialog(vCmdWindow* owner, const std::string& title)
@@ -80,7 +88,11 @@ void vModalDialog::SetString(ItemVal id, const std::string& text) {
     if (auto it = d->labels.find(id); it != d->labels.end() && it->second) {
       it->second->setText(ToQ(text));
     }
-    if (table[i].cmdType == C_TextIn) HandleDialogCommand(id, M_TextInChange, C_TextIn);
+    if (auto it = d->boxes.find(id); it != d->boxes.end() && it->second) {
+      const QSignalBlocker block(it->second);
+      it->second->setPlainText(ToQ(text));
+    }
+    if (IsTypedControl(table[i].cmdType)) HandleDialogCommand(id, M_TextInChange, table[i].cmdType);
     return;
   }
 }
@@ -111,7 +123,7 @@ void vModalDialog::CloseDialog(ItemVal id) {
 
 void vModalDialog::TypeText(ItemVal id, const std::string& text) {
   for (std::size_t i = 0; i < table.size(); ++i) {
-    if (table[i].cmdId == id && table[i].cmdType == C_TextIn) {
+    if (table[i].cmdId == id && IsTypedControl(table[i].cmdType)) {
       SetString(id, text);
       return;
     }
@@ -120,10 +132,10 @@ void vModalDialog::TypeText(ItemVal id, const std::string& text) {
 
 void vModalDialog::FieldEdited(ItemVal id, const std::string& text) {
   for (std::size_t i = 0; i < table.size(); ++i) {
-    if (table[i].cmdId == id && table[i].cmdType == C_TextIn) {
+    if (table[i].cmdId == id && IsTypedControl(table[i].cmdType)) {
       // The field already shows the text: setting it again would move the user's cursor.
       texts[i] = text;
-      HandleDialogCommand(id, M_TextInChange, C_TextIn);
+      HandleDialogCommand(id, M_TextInChange, table[i].cmdType);
       return;
     }
   }
@@ -133,6 +145,50 @@ void vModalDialog::PressButton(ItemVal id) {
   for (const CommandObject& row : table) {
     if (row.cmdId == id && row.cmdType == C_Button) {
       HandleDialogCommand(id, 0, C_Button);
+      return;
+    }
+  }
+}
+
+void vModalDialog::SetChoices(ItemVal id, const std::vector<std::string>& items) {
+  choices[id] = items;
+  const int current = GetChoice(id);
+  chosen[id] =
+      items.empty() ? -1 : (current < 0 || current >= static_cast<int>(items.size()) ? 0 : current);
+  if (auto it = d->combos.find(id); it != d->combos.end() && it->second) {
+    const QSignalBlocker block(it->second);
+    it->second->clear();
+    for (const std::string& item : items) it->second->addItem(ToQ(item));
+    it->second->setCurrentIndex(chosen[id]);
+  }
+}
+
+std::vector<std::string> vModalDialog::GetChoices(ItemVal id) const {
+  const auto it = choices.find(id);
+  return it != choices.end() ? it->second : std::vector<std::string>();
+}
+
+int vModalDialog::GetChoice(ItemVal id) const {
+  const auto it = chosen.find(id);
+  return it != chosen.end() ? it->second : -1;
+}
+
+void vModalDialog::SetChoice(ItemVal id, int index) {
+  const int count = static_cast<int>(GetChoices(id).size());
+  if (index < 0 || index >= count) return;
+  chosen[id] = index;
+  if (auto it = d->combos.find(id); it != d->combos.end() && it->second) {
+    const QSignalBlocker block(it->second);
+    it->second->setCurrentIndex(index);
+  }
+}
+
+void vModalDialog::ChooseItem(ItemVal id, int index) {
+  for (const CommandObject& row : table) {
+    if (row.cmdId == id && row.cmdType == C_ComboBox) {
+      if (index < 0 || index >= static_cast<int>(GetChoices(id).size())) return;
+      SetChoice(id, index);
+      HandleDialogCommand(id, index, C_ComboBox);
       return;
     }
   }
@@ -179,6 +235,23 @@ ItemVal vRunQtDialog(vModalDialog& model) {
                          [&model, id](const QString& t) { model.FieldEdited(id, FromQ(t)); });
         d.fields[id] = edit;
         w = edit;
+      } else if (row.cmdType == C_TextBox) {
+        auto* box = new QPlainTextEdit();
+        const QFontMetrics metrics = box->fontMetrics();
+        box->setMinimumWidth(metrics.horizontalAdvance(QLatin1Char('0')) * (row.size + 2));
+        box->setMinimumHeight(metrics.lineSpacing() * (row.retVal > 0 ? row.retVal + 1 : 5));
+        box->setTabChangesFocus(true);
+        QObject::connect(box, &QPlainTextEdit::textChanged, box,
+                         [&model, id, box] { model.FieldEdited(id, FromQ(box->toPlainText())); });
+        d.boxes[id] = box;
+        w = box;
+      } else if (row.cmdType == C_ComboBox) {
+        auto* combo = new QComboBox();
+        // Any change the user makes (keys, wheel, the popup); the toolkit's own sets are blocked.
+        QObject::connect(combo, &QComboBox::currentIndexChanged, combo,
+                         [&model, id](int index) { model.ChooseItem(id, index); });
+        d.combos[id] = combo;
+        w = combo;
       } else if (row.cmdType == C_Button) {
         auto* button = new QPushButton(ToQ(row.title));
         button->setAutoDefault(false);
@@ -213,6 +286,16 @@ ItemVal vRunQtDialog(vModalDialog& model) {
     }
     if (auto it = d.labels.find(row.cmdId); it != d.labels.end() && it->second) {
       it->second->setText(ToQ(text));
+    }
+    if (auto it = d.boxes.find(row.cmdId); it != d.boxes.end() && it->second) {
+      const QSignalBlocker block(it->second);
+      it->second->setPlainText(ToQ(text));
+    }
+    if (auto it = d.combos.find(row.cmdId); it != d.combos.end() && it->second) {
+      const QSignalBlocker block(it->second);
+      it->second->clear();
+      for (const std::string& item : model.GetChoices(row.cmdId)) it->second->addItem(ToQ(item));
+      it->second->setCurrentIndex(model.GetChoice(row.cmdId));
     }
   }
   if (model.HasPosition() && model.Owner() != nullptr) {

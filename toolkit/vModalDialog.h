@@ -1,5 +1,6 @@
 #pragma once
 
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -9,8 +10,8 @@
 class vCmdWindow;
 
 // A modal dialog built from a command table. Each showing resets every text field and label to
-// its table text, lets the fields report that text (in reverse table order), calls OnDisplayed
-// and returns the id of the button that closed the dialog.
+// its table text (drop-down lists keep their choices), lets the fields report that text (in reverse
+// table order), calls OnDisplayed and returns the id of the button that closed the dialog.
 class vModalDialog {
  public:
   vModalDialog(vCmdWindow* owner, const std::string& title);
@@ -29,6 +30,12 @@ class vModalDialog {
   void SetString(ItemVal id, const std::string& text);
   // The text of a field, at most bufferSize - 1 characters.
   std::string GetTextIn(ItemVal id, int bufferSize) const;
+  // The choices of a drop-down list; the first is chosen when the current choice is past them.
+  void SetChoices(ItemVal id, const std::vector<std::string>& items);
+  std::vector<std::string> GetChoices(ItemVal id) const;
+  // The chosen item's index, -1 for none.
+  int GetChoice(ItemVal id) const;
+  void SetChoice(ItemVal id, int index);
   // Position of the dialog relative to the top left of the owner's inner area.
   void SetDialogPosition(int left, int top);
   void CloseDialog(ItemVal id);
@@ -39,6 +46,8 @@ class vModalDialog {
   // The field's widget now shows `text` (the user typed it).
   void FieldEdited(ItemVal id, const std::string& text);
   void PressButton(ItemVal id);
+  // The user picks item `index` of a drop-down list, which then reports it.
+  void ChooseItem(ItemVal id, int index);
 
   const std::string& Title() const { return title; }
   const std::string& Message() const { return message; }
@@ -60,6 +69,8 @@ class vModalDialog {
   std::string message;
   std::vector<CommandObject> table;
   std::vector<std::string> texts;  // current text of each row
+  std::map<ItemVal, std::vector<std::string>> choices;
+  std::map<ItemVal, int> chosen;
   int posX = 0;
   int posY = 0;
   bool positioned = false;

@@ -11,6 +11,8 @@ enum CmdType {
   C_TextIn,        // a text field
   C_Button,        // a push button
   C_ToggleButton,  // a button that keeps a pressed or released state
+  C_TextBox,       // a text field of several lines; `size` is its width, `retVal` its lines
+  C_ComboBox,      // a drop-down list of choices set by the program
 };
 
 using ItemVal = int;
@@ -59,6 +61,12 @@ constexpr vKey vk_Right = 0xFF53;
 constexpr vKey vk_Down = 0xFF54;
 constexpr vKey vk_Delete = 127;
 constexpr vKey vk_None = 0;
+
+// Modifier bits of HandleKey's `shift`. With Control held a letter key arrives as its lower-case
+// letter.
+constexpr unsigned vKeyShift = 1u << 0;
+constexpr unsigned vKeyControl = 1u << 1;
+constexpr unsigned vKeyAlt = 1u << 2;
 
 // The toolkit's own handling of a command runs the exit operation for this id.
 constexpr ItemVal M_Exit = 32108;

@@ -50,6 +50,7 @@ void WavCanvasPane::MouseUp(int x, int, int button) {
   if (SheetState.cursorCell != previousCell) {
     FetchCursorPhoneme();
     DrawMouthShape();
+    if (cursorMoved) cursorMoved();
   }
 }
 
@@ -88,13 +89,11 @@ int WavCanvasPane::EditCursorPhoneme(int value, int kind) {
     default:
       break;
   }
-  auto& cell = track.window[static_cast<std::size_t>(SheetState.cursorCell)];
   if (kind == editFetch) {
-    currentPhoneme = cell;
-  } else {
-    cell = currentPhoneme;
+    currentPhoneme = track.window[static_cast<std::size_t>(SheetState.cursorCell)];
+    return 0;
   }
-  return 0;
+  return SetCursorCell(currentPhoneme);
 }
 
 int WavCanvasPane::CommitWindow(int frame) {
@@ -102,6 +101,8 @@ int WavCanvasPane::CommitWindow(int frame) {
 }
 
 int WavCanvasPane::ClearTrack() {
+  // A new project: its history starts empty.
+  history.Clear();
   if (track.Clear() == 2) return 1;
   track.LoadWindow(0);
   windowOrigin = 0;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "EditHistory.h"
 #include "MouthPreview.h"
 #include "Pdata.h"
 #include "Pelkowaves.h"
@@ -14,6 +15,9 @@
 #include "vCanvasPane.h"
 
 enum EditKind { editFetch = 0, editSet = 1, editNext = 2, editPrevious = 3, editClear = 4 };
+
+// Results of an undo or a redo.
+enum HistoryResult { historyDone = 0, historyFailed = 1, historyEmpty = 2 };
 
 // A byte range of the clip's data for the audio device.
 struct PlayBuffer {
@@ -53,11 +57,21 @@ class WavCanvasPane : public vCanvasPane {
   int EditCursorPhoneme(int value, int kind);
   int CommitWindow(int frame);
   int ClearTrack();
-  // Replaces the keys on frames firstFrame to endFrame - 1 with `keys` (ascending, in that
-  // range) in one step, the visible cells stored first; keys elsewhere stay. 0, or 1 when the
-  // new track cannot be held (the old one then stays).
-  int ReplaceKeysInRange(int firstFrame, int endFrame, const std::vector<PhonemeKey>& keys);
   void ReloadWindow();
+
+  // Track edits. Every change to the track passes ReplaceKeysInRange, which records it in
+  // `history`; undo and redo replay through the same writer.
+  // The keys over frames [firstFrame, endFrame) become `keys` (one a frame; frames outside the
+  // range and unknown phonemes are dropped): 0, or 1 when storage cannot hold them.
+  int ReplaceKeysInRange(int firstFrame, int endFrame, const std::vector<PhonemeKey>& keys);
+  // The keys over frames [firstFrame, endFrame) as the sheet shows them, edits in the window
+  // included, in frame order.
+  std::vector<PhonemeKey> KeysInRange(int firstFrame, int endFrame) const;
+  // The cursor cell's frame gets `phoneme` (the no-phoneme mark: no key).
+  int SetCursorCell(int phoneme);
+  // A HistoryResult; a done step moves the sheet to show the frame it changed.
+  int UndoEdit();
+  int RedoEdit();
 
   // Drawing.
   void DrawSheet();
@@ -104,8 +118,14 @@ class WavCanvasPane : public vCanvasPane {
   std::uint32_t bytesPerFrame = 0;
   int windowOrigin = 0;
   MouthPreview preview;
+  EditHistory history;
+  // What the last play step drew in the preview box, while nothing else has drawn there since.
+  PreviewAction previewShown;
+  bool previewCurrent = false;
   // Called before the clip's data is replaced, so that nothing still plays from it.
   std::function<void()> beforeClipReplaced;
+  // Called when a click has moved the cursor to another cell.
+  std::function<void()> cursorMoved;
 
   vPen greyPen;
   vPen tintPen;
@@ -148,6 +168,8 @@ class WavCanvasPane : public vCanvasPane {
   bool CellLabelShown(int cell) const;
   void EraseCursor();
   void ChooseTimeLabelFont();
+  int WriteKeys(int firstFrame, int endFrame, const std::vector<PhonemeKey>& keys);
+  int StepHistory(bool undo);
   void DrawOutline(const ShapePoint points[6]);
   void ClearMouthBox();
 };

@@ -55,18 +55,20 @@ int WavCanvasPane::ReadProjectFile(const std::string& path) {
     return 0;
   };
   const int code = ::ReadProjectFile(path, SheetState.phonemeCount, loadWave, staged);
-  if (code == 8) {
+  if (code == ProjectWaveUnreadable) {
     SetPen(blackPen);
     SetFont(labelFont);
     DrawText(sheet::kWaveNameX, sheet::kWaveNameBaseline, staged.waveFileName);
     // A long name runs into the cells: they are drawn whole next time.
     ForgetShownCells();
   }
-  if (code != 0) return code;
+  if (code != ProjectRead) return code;
   // The whole file has read: only now does it replace the open project.
   waveFileName = staged.waveFileName;
   SheetState.fps = staged.fps;
   InstallClip(std::move(stagedClip));
   track.ReplaceKeys(std::move(staged.track));
+  // Another project: the steps of the previous one no longer apply.
+  history.Clear();
   return 0;
 }

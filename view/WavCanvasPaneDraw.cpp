@@ -14,6 +14,11 @@ void Draw(vCanvasPane& c, const Box& b) {
   c.DrawRectangle(b.x, b.y, b.w, b.h);
 }
 
+bool SameAction(const PreviewAction& a, const PreviewAction& b) {
+  return a.kind == b.kind && a.frame == b.frame && a.startFrame == b.startFrame &&
+         a.endFrame == b.endFrame && a.from == b.from && a.to == b.to;
+}
+
 }  // namespace
 
 void WavCanvasPane::ChooseTimeLabelFont() {
@@ -42,6 +47,7 @@ void WavCanvasPane::ChooseTimeLabelFont() {
 
 void WavCanvasPane::DrawSheet() {
   SyncWindow();
+  previewCurrent = false;
   SetBrush(hatchBrush);
   greyPen.SetWidth(1);
   tintPen.SetWidth(1);
@@ -269,7 +275,8 @@ void WavCanvasPane::DrawCursorCell() {
   SetPen(whitePen);
   SetBrush(whiteBrush);
   DrawRectangle(CellLeft(c), kPhonemeBoxTop, kCursorBoxWidth, kPhonemeBoxHeight);
-  track.window[static_cast<std::size_t>(c)] = currentPhoneme;
+  // Through the edit door, so a phoneme the preview left behind is recorded too.
+  SetCursorCell(currentPhoneme);
   if (IsPhoneme(currentPhoneme)) {
     const std::string label = phonemeTable[static_cast<std::size_t>(currentPhoneme)].CellLabel();
     SetPen(blackPen);
@@ -310,6 +317,7 @@ void WavCanvasPane::MoveCursorTo(int x) {
 }
 
 void WavCanvasPane::ClearMouthBox() {
+  previewCurrent = false;
   greyPen.SetWidth(kMouthPen);
   SetPen(greyPen);
   SetBrush(hatchBrush);
@@ -354,10 +362,19 @@ void WavCanvasPane::DrawBlendedMouth(int frame, int startFrame, int endFrame, in
 void WavCanvasPane::UpdateMouthPreview(int mode, int frame) {
   const PreviewAction action =
       StepMouthPreview(preview, track, mode, frame, SheetState.phonemeCount);
+  if (mode < 0) previewCurrent = false;
+  if (action.kind == PreviewAction::Nothing) return;
+  // A step that shows what the box already shows draws nothing, so nothing is repainted.
+  if (previewCurrent && SameAction(action, previewShown) &&
+      (action.kind != PreviewAction::Single || currentPhoneme == action.from)) {
+    return;
+  }
   if (action.kind == PreviewAction::Single) {
     currentPhoneme = action.from;
     DrawMouthShape();
-  } else if (action.kind == PreviewAction::Blend) {
+  } else {
     DrawBlendedMouth(action.frame, action.startFrame, action.endFrame, action.from, action.to);
   }
+  previewShown = action;
+  previewCurrent = true;
 }

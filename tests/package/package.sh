@@ -57,6 +57,13 @@ desktop-file-validate /usr/share/applications/org.pelko.Pelko.desktop || fail "d
 appstreamcli validate --no-net /usr/share/metainfo/org.pelko.Pelko.metainfo.xml || fail "metainfo"
 [ -f /usr/share/icons/hicolor/scalable/apps/pelko.svg ] || fail "no icon"
 
+# The installed batch auto-key finds its phone set, model and voices: key the sample.
+printf 'Hello! I am Pelko. Watch my lips move.\n' >"$work/hello-text.txt"
+(cd "$work" && pelko-autokey /usr/share/pelko/sample/hello.wav hello-text.txt --fps 24 \
+  --phonemes /usr/share/pelko -o "$work/hello-keys.txt") >"$work/autokey.log" 2>&1 ||
+  { cat "$work/autokey.log" >&2; fail "installed pelko-autokey"; }
+grep -q '"KeyFrames",' "$work/hello-keys.txt" || fail "pelko-autokey wrote no Xsheet"
+
 for n in $(seq 200 299); do
   if [ ! -e "/tmp/.X11-unix/X$n" ] && [ ! -e "/tmp/.X$n-lock" ]; then display=":$n"; break; fi
 done

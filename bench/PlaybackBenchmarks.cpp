@@ -1,0 +1,103 @@
+#include <benchmark/benchmark.h>
+#include <time.h>
+
+#include <QEventLoop>
+#include <QTimer>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <thread>
+
+#include "SheetState.h"
+#include "WavApp.h"
+#include "WavCmdWindow.h"
+#include "commandIds.h"
+#include "testFiles.h"
+
+// The process's CPU per second of sound while a play runs, against the sound device's own.
+
+namespace {
+
+constexpr double kPlaySeconds = 10.0;
+
+double ProcessCpuSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+// 12 s of 44.1 kHz 16-bit mono sound in a fresh folder.
+std::string WriteClip(const TempDir& dir) {
+  WavSpec wav;
+  wav.samples = Pcm16(44100 * 12, 3000);
+  WriteFile(dir / "clip.wav", WavBytes(wav));
+  return dir / "clip.wav";
+}
+
+// The real play path: the window offscreen, its 1 ms timer, keys that blend on every frame, the
+// system device on SDL's dummy driver.
+void BM_PlaybackCpu(benchmark::State& state) {
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  SheetState = SheetStateRecord{};
+  SheetState.fps = 24.0f;
+  TempDir dir;
+  WriteFile(dir / "Phonem.txt", ThreePhonemes());
+  const std::string clip = WriteClip(dir);
+  auto* window = static_cast<WavCmdWindow*>(
+      theApp.CreateCommandWindow(nullptr, "No Project", 695, 210, nullptr));
+  window->sheetView->LoadPhonemeFile(dir / "Phonem.txt");
+  window->sheetView->LoadWave(clip);
+  for (int frame = 0; frame < SheetState.frameCount; frame += 6) {
+    window->sheetView->track.Append(frame, (frame / 6) % 3);
+  }
+  window->sheetView->ReloadWindow();
+  double cpu = 0;
+  for (auto _ : state) {
+    window->ClickControl(cmdPlayStartToEnd);
+    const double before = ProcessCpuSeconds();
+    QEventLoop loop;
+    QTimer::singleShot(static_cast<int>(kPlaySeconds * 1000), &loop, &QEventLoop::quit);
+    loop.exec();
+    cpu = ProcessCpuSeconds() - before;
+    if (window->playing == 0) state.SkipWithError("the play ended early");
+    window->ClickControl(cmdStopAll);
+  }
+  theApp.DestroyAllWindows();
+  state.counters["cpu_percent_of_a_core"] = 100.0 * cpu / kPlaySeconds;
+}
+BENCHMARK(BM_PlaybackCpu)->Iterations(1)->Unit(benchmark::kSecond);
+
+// The same sound through the same device alone: its thread and SDL's, nothing drawn.
+void BM_PlaybackCpu_Baseline(benchmark::State& state) {
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  TempDir dir;
+  WavSpec wav;
+  wav.samples = Pcm16(44100 * 12, 3000);
+  double cpu = 0;
+  for (auto _ : state) {
+    std::unique_ptr<WaveOutDevice> out = MakeSystemWaveOut();
+    WaveFormat f;
+    f.formatTag = 1;
+    f.channels = 1;
+    f.samplesPerSec = 44100;
+    f.avgBytesPerSec = 88200;
+    f.blockAlign = 2;
+    f.bitsPerSample = 16;
+    WaveHeader header{wav.samples.data(), wav.samples.size(), false};
+    if (out->Open(f) != 0 || out->Prepare(header) != 0) {
+      state.SkipWithError("no sound device");
+      return;
+    }
+    const double before = ProcessCpuSeconds();
+    out->Write(header);
+    std::this_thread::sleep_for(std::chrono::duration<double>(kPlaySeconds));
+    cpu = ProcessCpuSeconds() - before;
+    out->Reset();
+    out->Unprepare(header);
+    out->Close();
+  }
+  state.counters["cpu_percent_of_a_core"] = 100.0 * cpu / kPlaySeconds;
+}
+BENCHMARK(BM_PlaybackCpu_Baseline)->Iterations(1)->Unit(benchmark::kSecond);
+
+}  // namespace

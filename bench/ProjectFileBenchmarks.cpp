@@ -1,0 +1,108 @@
+// Project file reading and writing of a 90-minute track at 24 fps with a key on every frame,
+// each beside a plain read or write of the same bytes in the same run.
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "PhonemeFile.h"
+#include "ProjectFile.h"
+#include "testFiles.h"
+
+namespace {
+
+constexpr int kKeys = 129600;
+
+struct LongProject {
+  LongProject() {
+    ReadPhonemeFile(PELKO_SHARE_DIR "/Phonem.txt", table);
+    for (int i = 0; i < kKeys; ++i) track.Append(i, i % static_cast<int>(table.size()));
+    text = ProjectFileText("/home/anim/scene/talk.wav", 24.0f, kKeys, track, table);
+    WriteFile(dir / "take.txt", text);
+  }
+  TempDir dir;
+  std::vector<PhonemeShape> table;
+  Pdata track;
+  std::string text;
+};
+
+LongProject& Project() {
+  static LongProject project;
+  return project;
+}
+
+void BM_ProjectRead(benchmark::State& state) {
+  LongProject& p = Project();
+  const WaveLoader loader = [](const std::string&, float, int& frames) {
+    frames = kKeys;
+    return 0;
+  };
+  const int phonemes = static_cast<int>(p.table.size());
+  for (auto _ : state) {
+    ProjectFileData staged;
+    if (ReadProjectFile(p.dir / "take.txt", phonemes, loader, staged) != 0)
+      state.SkipWithError("the project did not read");
+    benchmark::DoNotOptimize(staged.track.KeyCount());
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * p.text.size()));
+}
+BENCHMARK(BM_ProjectRead)->Unit(benchmark::kMillisecond);
+
+// The same file read whole into a new buffer of its size.
+void BM_ProjectRead_Baseline(benchmark::State& state) {
+  LongProject& p = Project();
+  const std::string path = p.dir / "take.txt";
+  for (auto _ : state) {
+    const int fd = open(path.c_str(), O_RDONLY);
+    struct stat info {};
+    fstat(fd, &info);
+    std::string bytes(static_cast<std::size_t>(info.st_size), '\0');
+    std::size_t got = 0;
+    while (got < bytes.size()) {
+      const ssize_t n = read(fd, bytes.data() + got, bytes.size() - got);
+      if (n <= 0) break;
+      got += static_cast<std::size_t>(n);
+    }
+    close(fd);
+    benchmark::DoNotOptimize(bytes.data());
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * p.text.size()));
+}
+BENCHMARK(BM_ProjectRead_Baseline)->Unit(benchmark::kMillisecond);
+
+void BM_ProjectWrite(benchmark::State& state) {
+  LongProject& p = Project();
+  const std::string path = p.dir / "saved.txt";
+  for (auto _ : state) {
+    if (WriteProjectFile(path, "/home/anim/scene/talk.wav", 24.0f, kKeys, p.track, p.table) != 0)
+      state.SkipWithError("the project was not written");
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * p.text.size()));
+}
+BENCHMARK(BM_ProjectWrite)->Unit(benchmark::kMillisecond);
+
+// The same bytes written to a new file in the same folder and renamed over the old one.
+void BM_ProjectWrite_Baseline(benchmark::State& state) {
+  LongProject& p = Project();
+  const std::string path = p.dir / "plain.txt";
+  const std::string temporary = path + ".new";
+  for (auto _ : state) {
+    const int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    std::size_t put = 0;
+    while (put < p.text.size()) {
+      const ssize_t n = write(fd, p.text.data() + put, p.text.size() - put);
+      if (n <= 0) break;
+      put += static_cast<std::size_t>(n);
+    }
+    close(fd);
+    std::rename(temporary.c_str(), path.c_str());
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * p.text.size()));
+}
+BENCHMARK(BM_ProjectWrite_Baseline)->Unit(benchmark::kMillisecond);
+
+}  // namespace

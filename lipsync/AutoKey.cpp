@@ -1,0 +1,494 @@
+#include "AutoKey.h"
+
+#include <time.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <set>
+
+#include "EspeakPhonemizer.h"
+#include "Resampler.h"
+#include "SphinxAligner.h"
+#include "frameMath.h"
+#include "ipaTables.h"
+#include "keyTiming.h"
+#include "pronunciation.h"
+#include "textWords.h"
+#include "utterances.h"
+
+#ifndef PELKO_SPHINX_MODEL
+#define PELKO_SPHINX_MODEL "/usr/share/pocketsphinx/model/en-us/en-us"
+#endif
+#ifndef PELKO_SPHINX_DICT
+#define PELKO_SPHINX_DICT "/usr/share/pocketsphinx/model/en-us/cmudict-en-us.dict"
+#endif
+#ifndef PELKO_CI_MDEF
+#define PELKO_CI_MDEF ""
+#endif
+
+namespace lipsync {
+
+namespace {
+
+// The phone set made at build time: once installed, in the shared data folder beside the
+// program (libexec/pelko/pelko and bin/pelko-autokey both reach share/pelko); else in the build
+// tree.
+std::string DefaultMdefPath() {
+  std::error_code error;
+  const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
+  if (!error) {
+    for (const char* relative : {"../../share/pelko/mdef.ci", "../share/pelko/mdef.ci"}) {
+      const std::filesystem::path candidate = program.parent_path() / relative;
+      if (std::filesystem::exists(candidate, error)) return candidate.lexically_normal().string();
+    }
+  }
+  return PELKO_CI_MDEF;
+}
+
+// Utterances stay under 30 s so the search's memory and time stay linear in the recording.
+constexpr double kMaxUtteranceSeconds = 25.0;
+// The aligner's frames are 10 ms; a shift of its boundaries measured on espeak-ng
+// speech: -10 ms and +10 ms both score worse than none on the tuning set.
+constexpr double kAlignerFrameSeconds = 0.01;
+constexpr double kAlignerOffsetSeconds = 0.0;
+
+double ThreadCpuSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+// A word of the grammar: its alternative pronunciations in model phones, and for phonemized
+// languages the shape of each phone.
+struct GrammarWord {
+  std::vector<Pronunciation> alternatives;
+  std::vector<std::string> ownShapes;  // empty: shapes come from the phone map
+  bool pauseBefore = false;
+};
+
+bool IsEnglish(const std::string& language) {
+  return language == "en" || language.rfind("en-", 0) == 0;
+}
+
+std::string JoinPhones(const Pronunciation& p) {
+  std::string out;
+  for (const std::string& phone : p) out += (out.empty() ? "" : " ") + phone;
+  return out;
+}
+
+// The phone grammar of words [first, end): optional silence at the ends and where the text
+// has punctuation, or with `everyWord` between all words.
+std::string GrammarOf(const std::vector<GrammarWord>& words, std::size_t first, std::size_t end,
+                      bool everyWord) {
+  std::string body = "[ SIL ]";
+  for (std::size_t w = first; w < end; ++w) {
+    const GrammarWord& word = words[w];
+    if ((word.pauseBefore || everyWord) && w > first) body += " [ SIL ]";
+    if (word.alternatives.size() == 1) {
+      body += " " + JoinPhones(word.alternatives[0]);
+    } else {
+      body += " (";
+      for (std::size_t a = 0; a < word.alternatives.size(); ++a) {
+        body += (a == 0 ? " " : " | ") + JoinPhones(word.alternatives[a]);
+      }
+      body += " )";
+    }
+  }
+  body += " [ SIL ]";
+  return "#JSGF V1.0;\ngrammar align;\npublic <utterance> = " + body + " ;\n";
+}
+
+// The cached aligner: loading the model costs more than a short clip's alignment.
+struct Engine {
+  std::string modelDir;
+  std::string mdefPath;
+  SphinxAligner aligner;
+};
+
+std::mutex& CallLock() {
+  static std::mutex lock;
+  return lock;
+}
+
+std::unique_ptr<Engine>& CachedEngine() {
+  static std::unique_ptr<Engine> engine;
+  return engine;
+}
+
+class Work {
+ public:
+  Work(const AutoKeyOptions& o, AutoKeyProgress* p) : options(o), progress(p) {}
+  AutoKeyResult Run(const ClipAudio& audio, const std::string& text,
+                    const std::vector<std::string>& shapeNames, const std::string& phonemapPath);
+
+ private:
+  bool Cancelled() const { return progress != nullptr && progress->Cancelled(); }
+  // Progress never goes back, not even while a failed alignment is tried again.
+  void Report(double f) {
+    shown = std::max(shown, f);
+    if (progress != nullptr) progress->Report(shown);
+  }
+  bool WordsOfEnglish(const std::string& text, AutoKeyResult& result);
+  bool WordsOfLanguage(const std::string& text, AutoKeyResult& result);
+  int FindShape(const std::string& name) const;
+  // The index of a shape; a shape the table lacks is reported and -1.
+  int ShapeIndex(const std::string& name, AutoKeyResult& result);
+
+  const AutoKeyOptions& options;
+  AutoKeyProgress* progress;
+  double shown = 0;
+  std::vector<GrammarWord> words;
+  std::map<std::string, std::string> phonemap;
+  std::vector<std::string> names;
+};
+
+int Work::FindShape(const std::string& name) const {
+  const auto at = std::find(names.begin(), names.end(), name);
+  if (at != names.end()) return static_cast<int>(at - names.begin());
+  // A sheet cell shows three characters: "res" is the table's "rest".
+  const auto label = std::find(names.begin(), names.end(), name.substr(0, 3));
+  if (name.size() > 3 && label != names.end()) return static_cast<int>(label - names.begin());
+  return -1;
+}
+
+int Work::ShapeIndex(const std::string& name, AutoKeyResult& result) {
+  const int found = FindShape(name);
+  if (found >= 0) return found;
+  if (std::find(result.skippedShapes.begin(), result.skippedShapes.end(), name) ==
+      result.skippedShapes.end()) {
+    result.skippedShapes.push_back(name);
+  }
+  return -1;
+}
+
+bool Work::WordsOfEnglish(const std::string& text, AutoKeyResult& result) {
+  const std::vector<TextWord> split = SplitWords(text);
+  std::set<std::string> needed;
+  for (const TextWord& w : split) needed.insert(w.word);
+  std::map<std::string, std::vector<Pronunciation>> found;
+  if (!LookUpDictionary(PELKO_SPHINX_DICT, needed, found)) {
+    result.code = AutoKeyCode::ModelMissing;
+    result.detail = PELKO_SPHINX_DICT;
+    return false;
+  }
+  // Each different word once: a long dialogue repeats most of its words.
+  std::map<std::string, std::vector<Pronunciation>> readings;
+  const std::string voice = options.language.empty() ? "en-us" : options.language;
+  for (const std::string& spelled : needed) {
+    std::vector<Pronunciation> alternatives;
+    const auto known = found.find(spelled);
+    if (known != found.end()) alternatives = known->second;
+    // espeak-ng's reading in the chosen accent is one more alternative ("Bob" [bɒb] in British
+    // English), and the only one for words the dictionary lacks.
+    std::vector<IpaClause> clauses;
+    bool ok = PhonemizeIpa(voice, spelled, clauses);
+    Pronunciation p;
+    for (const IpaClause& clause : clauses) {
+      for (const IpaWord& ipaWord : clause) {
+        for (const std::string& ipa : ipaWord) {
+          IpaPhone phone;
+          if (!LookUpIpa(ipa, phone)) ok = false;
+          p.insert(p.end(), phone.modelPhones.begin(), phone.modelPhones.end());
+        }
+      }
+    }
+    if (ok && !p.empty() &&
+        std::find(alternatives.begin(), alternatives.end(), p) == alternatives.end()) {
+      alternatives.push_back(p);
+    }
+    if (alternatives.empty()) {
+      result.unknownWords.push_back(spelled);
+    } else {
+      readings[spelled] = std::move(alternatives);
+    }
+  }
+  for (const TextWord& w : split) {
+    const auto reading = readings.find(w.word);
+    if (reading == readings.end()) continue;
+    GrammarWord word;
+    word.pauseBefore = w.pauseBefore;
+    word.alternatives = reading->second;
+    words.push_back(std::move(word));
+  }
+  return true;
+}
+
+bool Work::WordsOfLanguage(const std::string& text, AutoKeyResult& result) {
+  std::vector<IpaClause> clauses;
+  if (!PhonemizeIpa(options.language, text, clauses)) {
+    result.code = AutoKeyCode::UnknownLanguage;
+    result.detail = options.language;
+    return false;
+  }
+  for (std::size_t c = 0; c < clauses.size(); ++c) {
+    for (std::size_t w = 0; w < clauses[c].size(); ++w) {
+      GrammarWord word;
+      word.pauseBefore = c > 0 && w == 0;
+      Pronunciation p;
+      std::string spelled;
+      bool ok = true;
+      for (const std::string& ipa : clauses[c][w]) {
+        spelled += ipa;
+        IpaPhone phone;
+        if (!LookUpIpa(ipa, phone, options.language)) {
+          ok = false;
+          continue;
+        }
+        p.insert(p.end(), phone.modelPhones.begin(), phone.modelPhones.end());
+        word.ownShapes.insert(word.ownShapes.end(), phone.shapes.begin(), phone.shapes.end());
+      }
+      if (!ok || p.empty()) {
+        result.unknownWords.push_back("/" + spelled + "/");
+        continue;
+      }
+      word.alternatives.push_back(std::move(p));
+      words.push_back(std::move(word));
+    }
+  }
+  return true;
+}
+
+AutoKeyResult Work::Run(const ClipAudio& audio, const std::string& text,
+                        const std::vector<std::string>& shapeNames,
+                        const std::string& phonemapPath) {
+  AutoKeyResult result;
+  const double startCpu = ThreadCpuSeconds();
+  names = shapeNames;
+  if (text.find_first_not_of(" \t\r\n") == std::string::npos) {
+    result.code = AutoKeyCode::EmptyText;
+    return result;
+  }
+  const int bytesPerSample = audio.bitsPerSample == 8 ? 1 : 2;
+  const std::size_t clipFrames =
+      audio.channels > 0 ? audio.bytes / static_cast<std::size_t>(audio.channels * bytesPerSample)
+                         : 0;
+  if (options.endFrame <= options.firstFrame || options.firstFrame < 0 || audio.sampleRate <= 0 ||
+      !UsableFrameRate(options.fps) || clipFrames == 0) {
+    result.code = AutoKeyCode::NoFrames;
+    return result;
+  }
+  if (!ReadPhonemap(phonemapPath, phonemap)) {
+    result.code = AutoKeyCode::ModelMissing;
+    result.detail = phonemapPath;
+    return result;
+  }
+  if (!EspeakKnowsLanguage(options.language)) {
+    result.code = AutoKeyCode::UnknownLanguage;
+    result.detail = "unknown language: " + options.language;
+    return result;
+  }
+  const bool english = IsEnglish(options.language);
+  if (!(english ? WordsOfEnglish(text, result) : WordsOfLanguage(text, result))) return result;
+  if (!result.unknownWords.empty()) {
+    result.code = AutoKeyCode::UnknownWords;
+    return result;
+  }
+  if (words.empty()) {
+    result.code = AutoKeyCode::EmptyText;
+    return result;
+  }
+
+  std::unique_ptr<Engine>& engine = CachedEngine();
+  const std::string modelDir = options.modelDir.empty() ? PELKO_SPHINX_MODEL : options.modelDir;
+  const std::string mdef = options.mdefPath.empty() ? DefaultMdefPath() : options.mdefPath;
+  if (!engine || engine->modelDir != modelDir || engine->mdefPath != mdef) {
+    engine = std::make_unique<Engine>();
+    engine->modelDir = modelDir;
+    engine->mdefPath = mdef;
+    if (engine->aligner.Load(modelDir, mdef) != AlignResult::Ok) {
+      engine.reset();
+      result.code = AutoKeyCode::ModelMissing;
+      result.detail = mdef;
+      return result;
+    }
+  }
+  result.startCpuSeconds = ThreadCpuSeconds() - startCpu;
+  Report(0.02);
+  if (Cancelled()) {
+    result.code = AutoKeyCode::Cancelled;
+    return result;
+  }
+
+  // The range's own sound, as the sheet shows it frame by frame.
+  const auto rate = static_cast<std::uint32_t>(audio.sampleRate);
+  const auto sampleOf = [&](int frame) {
+    const std::int64_t s = WaveSampleFrame(frame, 0, rate, options.fps);
+    return static_cast<std::size_t>(std::clamp<std::int64_t>(s, 0, clipFrames));
+  };
+  const std::size_t first = sampleOf(options.firstFrame);
+  const std::size_t end = sampleOf(options.endFrame);
+  std::vector<short> samples;
+  const bool resampled = ResampleTo16kMono(audio, first, end, samples, [&](double f) {
+    Report(0.02 + 0.03 * f);
+    return !Cancelled();
+  });
+  if (Cancelled()) {
+    result.code = AutoKeyCode::Cancelled;
+    return result;
+  }
+  if (!resampled || samples.size() < 1600) {
+    result.code = AutoKeyCode::NoAlignment;
+    result.detail = "too little sound";
+    return result;
+  }
+
+  // Long recordings: utterances split at pauses, words shared out by their phone counts.
+  const std::vector<SampleRange> ranges =
+      SplitAtPauses(samples, static_cast<std::size_t>(kMaxUtteranceSeconds * 16000), 16000);
+  std::vector<std::size_t> cuts;
+  if (ranges.size() > 1) {
+    std::vector<double> weights;
+    std::vector<bool> pauseAfter;
+    for (std::size_t w = 0; w < words.size(); ++w) {
+      weights.push_back(static_cast<double>(words[w].alternatives[0].size()));
+      pauseAfter.push_back(w + 1 < words.size() && words[w + 1].pauseBefore);
+    }
+    std::vector<double> shares;
+    for (const SampleRange& r : ranges) shares.push_back(static_cast<double>(r.end - r.start));
+    cuts = SplitWordsByShare(weights, shares, pauseAfter, 4);
+  }
+  cuts.insert(cuts.begin(), 0);
+  cuts.push_back(words.size());
+
+  std::vector<TimedShape> timed;
+  const double rangeStart = static_cast<double>(first) / rate;
+  int rest = FindShape("rest");
+  if (rest < 0) rest = 0;
+  std::vector<std::string> ownShapes;
+  const std::size_t utterances = std::min(ranges.size(), cuts.size() - 1);
+  for (std::size_t u = 0; u < utterances; ++u) {
+    const SampleRange range = ranges[u];
+    const std::size_t lastWord = u + 1 == utterances ? words.size() : cuts[u + 1];
+    if (cuts[u] >= lastWord) continue;
+    const std::vector<short> piece(samples.begin() + static_cast<std::ptrdiff_t>(range.start),
+                                   samples.begin() + static_cast<std::ptrdiff_t>(range.end));
+    ownShapes.clear();
+    for (std::size_t w = cuts[u]; w < lastWord; ++w) {
+      ownShapes.insert(ownShapes.end(), words[w].ownShapes.begin(), words[w].ownShapes.end());
+    }
+    std::vector<AlignedPhone> phones;
+    const double done = static_cast<double>(range.start) / samples.size();
+    const double share = static_cast<double>(range.end - range.start) / samples.size();
+    const auto step = [&](double f) {
+      Report(0.05 + 0.95 * (done + share * f));
+      return !Cancelled();
+    };
+    AlignResult aligned =
+        engine->aligner.Align(piece, GrammarOf(words, cuts[u], lastWord, false), step, phones);
+    if (aligned == AlignResult::NoAlignment) {
+      // A pause the text does not show can leave no path at all: allow one between any words.
+      aligned =
+          engine->aligner.Align(piece, GrammarOf(words, cuts[u], lastWord, true), step, phones);
+    }
+    if (aligned == AlignResult::Cancelled) {
+      result.code = AutoKeyCode::Cancelled;
+      return result;
+    }
+    if (aligned != AlignResult::Ok) {
+      result.code = AutoKeyCode::NoAlignment;
+      result.detail = "no alignment";
+      return result;
+    }
+    const double offset =
+        rangeStart + static_cast<double>(range.start) / 16000.0 + kAlignerOffsetSeconds;
+    std::size_t spoken = 0;
+    for (const AlignedPhone& p : phones) {
+      int shape = rest;
+      if (p.phone != "SIL") {
+        std::string name;
+        if (!ownShapes.empty() && spoken < ownShapes.size()) {
+          name = ownShapes[spoken];
+        } else {
+          const auto mapped = phonemap.find(p.phone);
+          name = mapped == phonemap.end() ? p.phone : mapped->second;
+        }
+        ++spoken;
+        shape = ShapeIndex(name, result);
+      }
+      const double t0 = offset + p.start * kAlignerFrameSeconds;
+      const double t1 = offset + p.end * kAlignerFrameSeconds;
+      if (shape < 0) {
+        // A shape the table lacks: the sound before it goes on showing.
+        if (!timed.empty()) timed.back().end = t1;
+        continue;
+      }
+      timed.push_back({t0, t1, shape});
+    }
+  }
+
+  ShapeRoles roles;
+  roles.rest = rest;
+  roles.closure.assign(names.size(), false);
+  for (const char* closure : {"MBP", "FV"}) {
+    const int at = FindShape(closure);
+    if (at >= 0) roles.closure[static_cast<std::size_t>(at)] = true;
+  }
+  std::vector<double> bounds;
+  for (int k = options.firstFrame; k <= options.endFrame; ++k) {
+    bounds.push_back(static_cast<double>(WaveSampleFrame(k, 0, rate, options.fps)) / rate);
+  }
+  std::vector<int> frames = FrameShapes(timed, bounds, roles);
+  if (options.exposure > 1) {
+    frames = ExposeFrames(timed, bounds, frames, std::min(options.exposure, 3), roles);
+  } else {
+    HoldSingleFrames(frames);
+  }
+  const std::vector<FrameKey> keys = ApplyLead(KeysOfFrames(frames, options.firstFrame),
+                                               std::max(0, options.lead), options.firstFrame);
+  for (const FrameKey& k : keys) {
+    if (k.frame >= options.firstFrame && k.frame < options.endFrame) {
+      result.keys.push_back({k.frame, k.shape});
+    }
+  }
+  Report(1.0);
+  return result;
+}
+
+}  // namespace
+
+AutoKeyResult AutoKey(const ClipAudio& audio, const std::string& text,
+                      const AutoKeyOptions& options, const std::vector<std::string>& shapeNames,
+                      const std::string& phonemapPath, AutoKeyProgress* progress) {
+  const std::lock_guard<std::mutex> hold(CallLock());
+  Work work(options, progress);
+  AutoKeyResult result = work.Run(audio, text, shapeNames, phonemapPath);
+  if (result.detail.empty() && result.code != AutoKeyCode::Ok) {
+    result.detail = AutoKeyCodeText(result.code);
+  }
+  return result;
+}
+
+std::vector<std::pair<std::string, std::string>> Languages() {
+  return EspeakLanguages();
+}
+
+bool KnownLanguage(const std::string& language) {
+  return EspeakKnowsLanguage(language);
+}
+
+std::string AutoKeyCodeText(AutoKeyCode code) {
+  switch (code) {
+    case AutoKeyCode::Ok:
+      return "keyed";
+    case AutoKeyCode::EmptyText:
+      return "no dialogue text";
+    case AutoKeyCode::NoFrames:
+      return "the range has no frames";
+    case AutoKeyCode::UnknownWords:
+      return "words that could not be phonemised";
+    case AutoKeyCode::NoAlignment:
+      return "the dialogue could not be found in the recording";
+    case AutoKeyCode::Cancelled:
+      return "cancelled";
+    case AutoKeyCode::ModelMissing:
+      return "the speech model is missing";
+    case AutoKeyCode::UnknownLanguage:
+      return "unknown language";
+  }
+  return {};
+}
+
+}  // namespace lipsync

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace lipsync {
+
+// A clause of phonemized text: its words, each a list of IPA phones (stress marks dropped).
+using IpaWord = std::vector<std::string>;
+using IpaClause = std::vector<IpaWord>;
+
+// espeak-ng's phonemizer, shared by every call in the process (the engine has global state).
+// Returns false when the voice does not exist.
+bool PhonemizeIpa(const std::string& voice, const std::string& text,
+                  std::vector<IpaClause>& clauses);
+
+// True when some voice speaks `language` ("fr" finds the voice of fr-fr).
+bool EspeakKnowsLanguage(const std::string& language);
+
+// espeak-ng's languages: (language code, display name), sorted by display name.
+std::vector<std::pair<std::string, std::string>> EspeakLanguages();
+
+// Splits one espeak-ng phone string "h_ə_l_ˈoʊ" into phones, dropping stress marks.
+IpaWord SplitIpaWord(const std::string& phones);
+
+}  // namespace lipsync

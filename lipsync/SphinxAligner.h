@@ -1,0 +1,47 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace lipsync {
+
+// A phone the aligner placed: its name and its 10 ms frames [start, end).
+struct AlignedPhone {
+  std::string phone;
+  int start = 0;
+  int end = 0;
+};
+
+enum class AlignResult { Ok, NoAlignment, Cancelled, ModelMissing };
+
+// PocketSphinx run as a forced aligner over a phone grammar: every phone of the model is a
+// word of its own, so the grammar is the utterance's phone sequence.
+class SphinxAligner {
+ public:
+  SphinxAligner();
+  ~SphinxAligner();
+  SphinxAligner(const SphinxAligner&) = delete;
+  SphinxAligner& operator=(const SphinxAligner&) = delete;
+
+  AlignResult Load(const std::string& modelDir, const std::string& mdefPath);
+  // `samples`: 16 kHz mono. `step(fraction)` is asked between blocks of audio and stops the
+  // work when it answers false.
+  AlignResult Align(const std::vector<short>& samples, const std::string& jsgf,
+                    const std::function<bool(double)>& step, std::vector<AlignedPhone>& out);
+
+  // The phones the model knows, silence included.
+  static const std::vector<std::string>& ModelPhones();
+
+ private:
+  struct Decoder;
+  std::unique_ptr<Decoder> decoder;
+  AlignResult Decode(const std::vector<short>& samples, const std::string& jsgf,
+                     const std::function<bool(double)>& step, std::vector<AlignedPhone>& out);
+  bool Start(double beam);
+  std::string modelDir;
+  std::string mdefPath;
+};
+
+}  // namespace lipsync

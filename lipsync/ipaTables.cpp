@@ -1,0 +1,234 @@
+#include "ipaTables.h"
+
+#include <cstring>
+
+namespace lipsync {
+
+namespace {
+
+struct Entry {
+  const char* ipa;
+  const char* modelPhones;  // space-separated
+  const char* shapes;       // space-separated, one per model phone
+};
+
+// Each phone keys its own shape, not the shape of the English phone it is aligned as: a front
+// rounded vowel aligns as an English vowel but shows rounded lips.
+constexpr Entry kTable[] = {
+    // Vowels.
+    {"i", "IY", "E"},
+    {"ɪ", "IH", "E"},
+    {"e", "EY", "E"},
+    {"ɛ", "EH", "E"},
+    {"æ", "AE", "AI"},
+    // An open [a] aligned as the English AE leaves some Spanish and Italian clips unaligned.
+    {"a", "AA", "AI"},
+    {"ɑ", "AA", "AI"},
+    {"ɐ", "AH", "AI"},
+    {"ɒ", "AO", "O"},
+    {"ɔ", "AO", "O"},
+    {"o", "OW", "O"},
+    {"ʊ", "UH", "U"},
+    {"u", "UW", "U"},
+    {"ʌ", "AH", "AI"},
+    {"ə", "AH", "AI"},
+    {"ɜ", "ER", "E"},
+    {"ɚ", "ER", "E"},
+    {"ɝ", "ER", "E"},
+    {"y", "UW", "U"},
+    {"ʏ", "UH", "U"},
+    {"ø", "ER", "O"},
+    {"œ", "ER", "O"},
+    {"ɵ", "UH", "O"},
+    {"ɨ", "IH", "E"},
+    {"ɯ", "UW", "U"},
+    {"ʉ", "UW", "U"},
+    {"ɤ", "AH", "AI"},
+    {"ɘ", "AH", "E"},
+    {"ɞ", "ER", "O"},
+    {"ᵻ", "IH", "E"},
+    // Diphthongs espeak-ng writes as one phone.
+    {"aɪ", "AY", "AI"},
+    {"aʊ", "AW", "AI"},
+    {"eɪ", "EY", "E"},
+    {"oʊ", "OW", "O"},
+    {"əʊ", "OW", "O"},
+    {"ɔɪ", "OY", "O"},
+    {"eə", "EH", "E"},
+    {"ɛə", "EH", "E"},
+    {"iə", "IY AH", "E AI"},
+    {"ɪə", "IH AH", "E AI"},
+    {"ʊə", "UH AH", "U AI"},
+    {"aɪə", "AY AH", "AI AI"},
+    {"aʊə", "AW AH", "AI AI"},
+    // Plosives and affricates.
+    {"p", "P", "MBP"},
+    {"b", "B", "MBP"},
+    {"t", "T", "etc"},
+    {"d", "D", "etc"},
+    {"k", "K", "etc"},
+    {"ɡ", "G", "etc"},
+    {"g", "G", "etc"},
+    {"c", "K", "etc"},
+    {"ɟ", "G", "etc"},
+    {"q", "K", "etc"},
+    {"ʔ", "T", "etc"},
+    {"tʃ", "CH", "etc"},
+    {"dʒ", "JH", "etc"},
+    {"ts", "T S", "etc etc"},
+    {"dz", "D Z", "etc etc"},
+    {"pf", "P F", "MBP FV"},
+    {"tɕ", "CH", "etc"},
+    {"dʑ", "JH", "etc"},
+    {"tʂ", "CH", "etc"},
+    {"ʈ", "T", "etc"},
+    {"ɖ", "D", "etc"},
+    // Nasals.
+    {"m", "M", "MBP"},
+    {"n", "N", "etc"},
+    {"ŋ", "NG", "etc"},
+    {"ɲ", "N Y", "etc etc"},
+    {"ɱ", "M", "MBP"},
+    {"ɴ", "NG", "etc"},
+    {"ɳ", "N", "etc"},
+    // Fricatives.
+    {"f", "F", "FV"},
+    {"v", "V", "FV"},
+    {"θ", "TH", "etc"},
+    {"ð", "DH", "etc"},
+    {"s", "S", "etc"},
+    {"z", "Z", "etc"},
+    {"ʃ", "SH", "etc"},
+    {"ʒ", "ZH", "etc"},
+    {"ç", "HH", "etc"},
+    {"x", "HH", "etc"},
+    {"χ", "HH", "etc"},
+    {"h", "HH", "etc"},
+    {"ɦ", "HH", "etc"},
+    {"ɣ", "G", "etc"},
+
+    // The uvular r aligns best as the English G, made at nearly the same place.
+    {"ʁ", "G", "etc"},
+    {"ɕ", "SH", "etc"},
+    {"ʑ", "ZH", "etc"},
+    {"ʂ", "SH", "etc"},
+    {"ʐ", "ZH", "etc"},
+    {"ħ", "HH", "etc"},
+    {"ʕ", "HH", "etc"},
+    // Spanish b/d/g between vowels: the lips still nearly close for [β].
+    {"β", "B", "MBP"},
+    {"ɸ", "F", "FV"},
+    // Approximants, trills, taps, laterals.
+    {"j", "Y", "etc"},
+    {"ʝ", "Y", "etc"},
+    {"w", "W", "WQ"},
+    {"ʍ", "W", "WQ"},
+    {"ɥ", "W", "WQ"},
+    {"ʋ", "V", "FV"},
+    {"ɹ", "R", "etc"},
+    {"r", "R", "etc"},
+    {"ɾ", "D", "etc"},
+    {"ʀ", "R", "etc"},
+    {"ɽ", "R", "etc"},
+    {"l", "L", "L"},
+    {"ɫ", "L", "L"},
+    {"ɭ", "L", "L"},
+    {"ʟ", "L", "L"},
+    {"ʎ", "L Y", "L etc"},
+    {"ɬ", "L", "L"},
+    {"ɮ", "L", "L"},
+};
+
+// Where espeak-ng's IPA for a language means another sound: its Russian "y" is ы, the
+// unrounded close central vowel, not the front rounded [y] of German and French.
+struct LanguageEntry {
+  const char* language;
+  Entry entry;
+};
+constexpr LanguageEntry kLanguageTable[] = {
+    {"ru", {"y", "IH", "E"}},
+    {"ru", {"yː", "IH", "E"}},
+};
+
+// Length, nasal, palatal, syllabic, non-syllabic, aspiration, labial, rhotic, dental,
+// voiceless, retracted, raised marks; the quote espeak-ng writes in some Russian vowels.
+constexpr const char* kMarks[] = {"ː",      "ˑ", "\u0303", "ʲ",      "\u0329", "\u032F",
+                                  "ʰ",      "ʷ", "˞",      "\u032A", "\u0325", "\u031E",
+                                  "\u031D", "ˤ", "\"",     "\u0361", ":",      "-"};
+
+const Entry* FindWhole(const std::string& ipa, const std::string& language) {
+  for (const LanguageEntry& l : kLanguageTable) {
+    if (language == l.language && ipa == l.entry.ipa) return &l.entry;
+  }
+  for (const Entry& e : kTable) {
+    if (ipa == e.ipa) return &e;
+  }
+  return nullptr;
+}
+
+std::vector<std::string> Words(const char* text) {
+  std::vector<std::string> out;
+  std::string word;
+  for (const char* p = text;; ++p) {
+    if (*p == ' ' || *p == 0) {
+      if (!word.empty()) out.push_back(word);
+      word.clear();
+      if (*p == 0) break;
+    } else {
+      word += *p;
+    }
+  }
+  return out;
+}
+
+void Append(const Entry& e, IpaPhone& out) {
+  for (auto& p : Words(e.modelPhones)) out.modelPhones.push_back(p);
+  for (auto& s : Words(e.shapes)) out.shapes.push_back(s);
+}
+
+}  // namespace
+
+std::string StripIpaMarks(const std::string& ipa) {
+  std::string out = ipa;
+  for (const char* mark : kMarks) {
+    const std::size_t n = std::strlen(mark);
+    for (std::size_t at = out.find(mark); at != std::string::npos; at = out.find(mark)) {
+      out.erase(at, n);
+    }
+  }
+  return out;
+}
+
+bool LookUpIpa(const std::string& ipa, IpaPhone& out, const std::string& language) {
+  out = {};
+  if (const Entry* e = FindWhole(ipa, language)) {
+    Append(*e, out);
+    return true;
+  }
+  const std::string bare = StripIpaMarks(ipa);
+  // A mark on its own (Russian palatalisation written after its consonant) is part of the
+  // phone before it: no phone of its own.
+  if (bare.empty()) return !ipa.empty();
+  // Longest known prefix first, so "tʃa" reads as tʃ a and not t ʃ a.
+  std::size_t at = 0;
+  while (at < bare.size()) {
+    const Entry* best = nullptr;
+    std::size_t bestLength = 0;
+    for (std::size_t n = bare.size() - at; n > 0; --n) {
+      if (const Entry* e = FindWhole(bare.substr(at, n), language)) {
+        best = e;
+        bestLength = n;
+        break;
+      }
+    }
+    if (best == nullptr) {
+      out = {};
+      return false;
+    }
+    Append(*best, out);
+    at += bestLength;
+  }
+  return true;
+}
+
+}  // namespace lipsync

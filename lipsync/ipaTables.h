@@ -1,0 +1,24 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace lipsync {
+
+// One IPA phone as the aligner hears it and as the mouth shows it.
+struct IpaPhone {
+  std::vector<std::string> modelPhones;  // nearest phones of the English acoustic model
+  std::vector<std::string> shapes;       // Preston Blair shapes, one per model phone
+};
+
+// An IPA phone of espeak-ng: found whole, after dropping length, nasal, palatal and syllabic
+// marks, or split into the longest known phones ("ja" -> j a). False when some part of it is
+// in neither table. A lone mark ("ʲ") is found and has no phones: it belongs to the phone
+// before it.
+// `language` (an espeak-ng voice name) picks the readings peculiar to that language.
+bool LookUpIpa(const std::string& ipa, IpaPhone& out, const std::string& language = "");
+
+// The diacritics LookUpIpa drops, removed from a phone.
+std::string StripIpaMarks(const std::string& ipa);
+
+}  // namespace lipsync

@@ -1,0 +1,15 @@
+#!/usr/bin/env bash
+# The auto-key evaluation in full: the tuning set, the held-out English set, 40 s recordings and
+# six other languages, each scored at 24 fps per voice and overall.
+set -euo pipefail
+top="$(cd "$(dirname "$0")/.." && pwd)"
+bash "$top/scripts/install-deps.sh"
+build="$top/build/release"
+cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build "$build" -j"$(nproc)" --target autokey_eval
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+for set in tune test long languages; do
+  echo "== $set"
+  "$build/tests/eval/autokey_eval" run "$work/$set" "$set" "$top/share" || true
+done

@@ -1,0 +1,308 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "AutoKey.h"
+#include "Resampler.h"
+#include "ipaTables.h"
+#include "keyTiming.h"
+#include "pronunciation.h"
+#include "testFiles.h"
+#include "textWords.h"
+#include "utterances.h"
+
+using namespace lipsync;
+
+namespace {
+
+// Shapes of the shipped table: rest AI E O U FV L MBP WQ etc.
+constexpr int kRest = 0, kAI = 1, kE = 2, kO = 3, kFV = 5, kMBP = 7, kEtc = 9;
+
+ShapeRoles Roles() {
+  ShapeRoles roles;
+  roles.rest = kRest;
+  roles.closure.assign(10, false);
+  roles.closure[kMBP] = roles.closure[kFV] = true;
+  return roles;
+}
+
+std::vector<double> Bounds(int frames, double fps) {
+  std::vector<double> b;
+  for (int k = 0; k <= frames; ++k) b.push_back(k / fps);
+  return b;
+}
+
+}  // namespace
+
+TEST(TextWords, NumbersAreSpoken) {
+  struct Case {
+    const char* token;
+    const char* spoken;
+  };
+  const Case cases[] = {
+      {"0", "zero"},
+      {"42", "forty two"},
+      {"100", "one hundred"},
+      {"1,000", "one thousand"},
+      {"2024", "two thousand twenty four"},
+      {"1984", "nineteen eighty four"},
+      {"1905", "nineteen oh five"},
+      {"1990s", "nineteen nineties"},
+      {"3.5", "three point five"},
+      {"21st", "twenty first"},
+      {"12th", "twelfth"},
+      {"1000001", "one million one"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(SpellNumberToken(c.token), c.spoken) << c.token;
+}
+
+TEST(TextWords, PunctuationMarksAPauseBeforeTheNextWord) {
+  const std::vector<TextWord> words = SplitWords("Hello, World! Don't 2 go; 50% & \"more\"");
+  std::vector<std::string> spelled;
+  std::vector<bool> pauses;
+  for (const TextWord& w : words) {
+    spelled.push_back(w.word);
+    pauses.push_back(w.pauseBefore);
+  }
+  EXPECT_EQ(spelled, (std::vector<std::string>{"hello", "world", "don't", "two", "go", "fifty",
+                                               "percent", "and", "more"}));
+  EXPECT_EQ(pauses, (std::vector<bool>{false, true, true, false, false, true, false, false, true}));
+}
+
+TEST(IpaTables, EveryPhoneOfTheTestedLanguagesHasAModelPhoneAndAShape) {
+  struct Case {
+    const char* ipa;
+    std::vector<std::string> model;
+    std::vector<std::string> shapes;
+  };
+  const Case cases[] = {
+      {"a", {"AA"}, {"AI"}},   // not AE: that leaves some clips unaligned
+      {"tː", {"T"}, {"etc"}},  // Italian long consonant
+      {"bː", {"B"}, {"MBP"}},
+      {"nʲ", {"N"}, {"etc"}},              // Russian palatalisation
+      {"ja", {"Y", "AA"}, {"etc", "AI"}},  // iotated vowel split into its parts
+      {"ɔ̃", {"AO"}, {"O"}},                // French nasal vowel
+      {"y", {"UW"}, {"U"}},                // front rounded vowel keys rounded lips
+      {"ø", {"ER"}, {"O"}},
+      {"ʁ", {"G"}, {"etc"}},  // uvular r: nearest place of the model's phones
+      {"ɲ", {"N", "Y"}, {"etc", "etc"}},
+      {"ʎ", {"L", "Y"}, {"L", "etc"}},
+      {"β", {"B"}, {"MBP"}},
+      {"ts", {"T", "S"}, {"etc", "etc"}},
+      {"oʊ", {"OW"}, {"O"}},
+      {"ɒ", {"AO"}, {"O"}},
+  };
+  for (const Case& c : cases) {
+    IpaPhone p;
+    ASSERT_TRUE(LookUpIpa(c.ipa, p)) << c.ipa;
+    EXPECT_EQ(p.modelPhones, c.model) << c.ipa;
+    EXPECT_EQ(p.shapes, c.shapes) << c.ipa;
+  }
+  IpaPhone p;
+  EXPECT_FALSE(LookUpIpa("ǂ", p));
+  // espeak-ng's Russian "y" is the unrounded ы; elsewhere [y] is rounded.
+  ASSERT_TRUE(LookUpIpa("y", p, "ru"));
+  EXPECT_EQ(p.shapes, std::vector<std::string>{"E"});
+  ASSERT_TRUE(LookUpIpa("y", p, "de"));
+  EXPECT_EQ(p.shapes, std::vector<std::string>{"U"});
+  // A lone palatalisation mark belongs to the consonant before it.
+  ASSERT_TRUE(LookUpIpa("ʲ", p, "ru"));
+  EXPECT_TRUE(p.modelPhones.empty());
+}
+
+TEST(KeyTiming, EachFrameShowsTheShapeItHearsLongest) {
+  // 10 fps: frame k is [k/10, (k+1)/10).
+  const std::vector<TimedShape> shapes = {{0.0, 0.12, kAI}, {0.12, 0.35, kE}, {0.35, 0.5, kO}};
+  EXPECT_EQ(FrameShapes(shapes, Bounds(6, 10), Roles()),
+            (std::vector<int>{kAI, kE, kE, kO, kO, kRest}));
+}
+
+TEST(KeyTiming, AClosureAlwaysGetsTheFrameItTouches) {
+  const std::vector<TimedShape> shapes = {{0.0, 0.13, kAI}, {0.13, 0.16, kMBP}, {0.16, 0.4, kO}};
+  EXPECT_EQ(FrameShapes(shapes, Bounds(4, 10), Roles()), (std::vector<int>{kAI, kMBP, kO, kO}));
+}
+
+TEST(KeyTiming, SingleFramesAreHeldTwoFramesIntoTheLongerNeighbour) {
+  struct Case {
+    std::vector<int> in;
+    std::vector<int> out;
+  };
+  const Case cases[] = {
+      {{kAI, kAI, kAI, kE, kO, kO, kO, kO}, {kAI, kAI, kAI, kE, kE, kO, kO, kO}},
+      {{kAI, kAI, kAI, kE, kO, kO}, {kAI, kAI, kE, kE, kO, kO}},
+      {{kAI, kAI, kE, kO, kO}, {kAI, kAI, kE, kO, kO}},  // neither neighbour can spare one
+      {{kMBP, kAI, kAI, kAI}, {kMBP, kMBP, kAI, kAI}},
+  };
+  for (const Case& c : cases) {
+    std::vector<int> frames = c.in;
+    HoldSingleFrames(frames);
+    EXPECT_EQ(frames, c.out);
+  }
+}
+
+TEST(KeyTiming, OnTwosEachExposureShowsItsLongestShapeAndKeepsClosures) {
+  const std::vector<TimedShape> shapes = {
+      {0.0, 0.12, kAI}, {0.12, 0.4, kE}, {0.4, 0.45, kMBP}, {0.45, 0.6, kO}};
+  const std::vector<double> bounds = Bounds(6, 10);
+  const std::vector<int> ones = FrameShapes(shapes, bounds, Roles());
+  EXPECT_EQ(ExposeFrames(shapes, bounds, ones, 2, Roles()),
+            (std::vector<int>{kAI, kAI, kE, kE, kMBP, kMBP}));
+  EXPECT_EQ(ExposeFrames(shapes, bounds, ones, 3, Roles()),
+            (std::vector<int>{kE, kE, kE, kMBP, kMBP, kMBP}));
+}
+
+TEST(KeyTiming, KeysAtChangesAndLeadAppliedLast) {
+  const std::vector<int> frames = {kRest, kRest, kAI, kAI, kMBP, kMBP, kEtc};
+  const std::vector<FrameKey> keys = KeysOfFrames(frames, 10);
+  ASSERT_EQ(keys.size(), 4u);
+  EXPECT_EQ(keys[1].frame, 12);
+  EXPECT_EQ(keys[3].frame, 16);
+  const std::vector<FrameKey> led = ApplyLead(keys, 3, 10);
+  // rest at 10 and AI at 12-3 both land on 10: AI wins.
+  ASSERT_EQ(led.size(), 3u);
+  EXPECT_EQ(led[0].frame, 10);
+  EXPECT_EQ(led[0].shape, kAI);
+  EXPECT_EQ(led[1].frame, 11);
+  EXPECT_EQ(led[2].frame, 13);
+}
+
+TEST(Utterances, LongRecordingsSplitInTheirQuietestStretch) {
+  // 60 s at 100 Hz of loud sound with a silent gap at 20 s and at 40 s.
+  std::vector<short> s(6000, 1000);
+  for (int i = 1980; i < 2020; ++i) s[static_cast<std::size_t>(i)] = 0;
+  for (int i = 3980; i < 4020; ++i) s[static_cast<std::size_t>(i)] = 0;
+  const std::vector<SampleRange> ranges = SplitAtPauses(s, 2500, 100);
+  ASSERT_EQ(ranges.size(), 3u);
+  EXPECT_NEAR(static_cast<double>(ranges[0].end), 2000, 25);
+  EXPECT_NEAR(static_cast<double>(ranges[1].end), 4000, 25);
+  EXPECT_EQ(ranges[2].end, s.size());
+  for (const SampleRange& r : ranges) EXPECT_LE(r.end - r.start, 2500u);
+}
+
+TEST(Utterances, WordsAreSharedByLengthAndCutAtAPause) {
+  const std::vector<double> weights(10, 1.0);
+  std::vector<bool> pause(10, false);
+  pause[5] = true;  // a full stop after word 6
+  EXPECT_EQ(SplitWordsByShare(weights, {1.0, 1.0}, pause, 2), (std::vector<std::size_t>{6}));
+  EXPECT_EQ(SplitWordsByShare(weights, {1.0, 1.0}, std::vector<bool>(10, false), 2),
+            (std::vector<std::size_t>{5}));
+}
+
+TEST(Pronunciation, OnlyTheWordsAskedForAreRead) {
+  TempDir dir;
+  WriteFile(dir / "dict", "bob B AA B\nbob(2) B AO B\nhello HH AH L OW\nzebra Z IY B R AH\n");
+  std::map<std::string, std::vector<Pronunciation>> found;
+  ASSERT_TRUE(LookUpDictionary(dir / "dict", {"bob", "hello"}, found));
+  EXPECT_EQ(found.size(), 2u);
+  EXPECT_EQ(found["bob"].size(), 2u);
+  EXPECT_EQ(found["bob"][1], (Pronunciation{"B", "AO", "B"}));
+}
+
+TEST(Phonemap, ShippedMapKeysEveryModelPhoneWithAShippedShape) {
+  std::map<std::string, std::string> map;
+  ASSERT_TRUE(ReadPhonemap(std::string(PELKO_SHARE_DIR) + "/Phonemap.txt", map));
+  const std::vector<std::string> shipped = {"rest", "AI", "E",   "O",  "U",
+                                            "FV",   "L",  "MBP", "WQ", "etc"};
+  EXPECT_EQ(map.size(), 40u);
+  for (const auto& [phone, shape] : map) {
+    EXPECT_NE(std::find(shipped.begin(), shipped.end(), shape), shipped.end()) << phone;
+  }
+  EXPECT_EQ(map["SIL"], "rest");
+  EXPECT_EQ(map["M"], "MBP");
+  EXPECT_EQ(map["V"], "FV");
+}
+
+TEST(AutoKey, RefusesEmptyTextAndEmptyRanges) {
+  const std::vector<unsigned char> pcm(32000, 0);
+  ClipAudio audio{pcm.data(), pcm.size(), 16000, 1, 16};
+  AutoKeyOptions options;
+  options.endFrame = 25;
+  const std::string map = std::string(PELKO_SHARE_DIR) + "/Phonemap.txt";
+  EXPECT_EQ(AutoKey(audio, " \n", options, {"rest"}, map, nullptr).code, AutoKeyCode::EmptyText);
+  options.endFrame = 0;
+  EXPECT_EQ(AutoKey(audio, "hello", options, {"rest"}, map, nullptr).code, AutoKeyCode::NoFrames);
+  options.endFrame = 25;
+  options.language = "xx-nowhere";
+  EXPECT_EQ(AutoKey(audio, "hello", options, {"rest"}, map, nullptr).code,
+            AutoKeyCode::UnknownLanguage);
+}
+
+TEST(AutoKey, LanguagesAreSortedByName) {
+  const auto languages = Languages();
+  ASSERT_GT(languages.size(), 50u);
+  EXPECT_TRUE(std::is_sorted(languages.begin(), languages.end(),
+                             [](const auto& a, const auto& b) { return a.second < b.second; }));
+  for (const char* code : {"en-us", "de", "fr-fr", "es", "it", "pt-br", "ru"}) {
+    EXPECT_NE(std::find_if(languages.begin(), languages.end(),
+                           [&](const auto& l) { return l.first == code; }),
+              languages.end())
+        << code;
+  }
+}
+
+namespace {
+
+class CancelAfter : public AutoKeyProgress {
+ public:
+  explicit CancelAfter(int n) : limit(n) {}
+  void Report(double fraction) override {
+    fractions.push_back(fraction);
+    if (static_cast<int>(fractions.size()) == limit) cancelledAt = fractions.size();
+  }
+  bool Cancelled() const override { return cancelledAt > 0; }
+  std::vector<double> fractions;
+  std::size_t cancelledAt = 0;
+
+ private:
+  int limit;
+};
+
+std::vector<unsigned char> Noise16(std::size_t frames) {
+  std::vector<unsigned char> pcm(frames * 2);
+  unsigned state = 12345;
+  for (std::size_t i = 0; i < frames; ++i) {
+    state = state * 1103515245u + 12345u;
+    const auto v = static_cast<std::int16_t>(static_cast<int>(state >> 16 & 0x7FF) - 1024);
+    pcm[2 * i] = static_cast<unsigned char>(v & 0xFF);
+    pcm[2 * i + 1] = static_cast<unsigned char>(v >> 8 & 0xFF);
+  }
+  return pcm;
+}
+
+}  // namespace
+
+TEST(AutoKey, ReportsProgressAndStopsSoonAfterCancel) {
+  // 20 s of noise: the search runs block by block and looks at Cancelled between blocks.
+  const std::vector<unsigned char> pcm = Noise16(20 * 22050);
+  const ClipAudio audio{pcm.data(), pcm.size(), 22050, 1, 16};
+  AutoKeyOptions options;
+  options.endFrame = 500;
+  CancelAfter progress(6);
+  const AutoKeyResult r = AutoKey(audio, "hello world, my mother", options,
+                                  {"rest", "AI", "E", "O", "U", "FV", "L", "MBP", "WQ", "etc"},
+                                  std::string(PELKO_SHARE_DIR) + "/Phonemap.txt", &progress);
+  EXPECT_EQ(r.code, AutoKeyCode::Cancelled);
+  EXPECT_TRUE(r.keys.empty());
+  ASSERT_GE(progress.fractions.size(), 6u);
+  EXPECT_TRUE(std::is_sorted(progress.fractions.begin(), progress.fractions.end()));
+  EXPECT_LT(progress.fractions.back(), 0.2);
+  // Each block is a quarter second of audio: no more than one more block after the cancel.
+  EXPECT_LE(progress.fractions.size(), progress.cancelledAt + 1);
+}
+
+TEST(Resampler, EightBitStereoBecomes16kMono) {
+  // 0.5 s at 8 kHz, 8-bit unsigned stereo: left +half scale, right silent -> mono quarter scale.
+  std::vector<unsigned char> pcm;
+  for (int i = 0; i < 4000; ++i) {
+    pcm.push_back(192);
+    pcm.push_back(128);
+  }
+  const ClipAudio audio{pcm.data(), pcm.size(), 8000, 2, 8};
+  std::vector<short> out;
+  ASSERT_TRUE(ResampleTo16kMono(audio, 0, 4000, out));
+  EXPECT_NEAR(static_cast<double>(out.size()), 8000, 40);
+  EXPECT_NEAR(out[out.size() / 2], 8192, 200);
+  // Part of the range only.
+  ASSERT_TRUE(ResampleTo16kMono(audio, 1000, 3000, out));
+  EXPECT_NEAR(static_cast<double>(out.size()), 4000, 40);
+}

@@ -1,0 +1,165 @@
+#include "evalSets.h"
+
+namespace {
+
+const char* const kTuneSentences[] = {
+    "Hello world, my mother brought 42 apples to Bob.",
+    "The quick brown fox jumps over the lazy dog.",
+    "Please move the big blue box before Friday morning.",
+    "We were very happy when the music finally stopped.",
+    "Maybe the plumber will fix the pipe in May.",
+    "Five friends visited Vienna in 1998, and loved it.",
+};
+
+const char* const kTestSentences[] = {
+    "Peter painted a picture of a purple mountain.",
+    "Bring me my map, the one with the big blue border.",
+    "Every morning I buy bread and milk from the market.",
+    "Could you believe that seventeen people waited in the rain?",
+    "Mom, Bob ate 3 plums and a bowl of soup.",
+    "I have never seen a movie that moved me so much.",
+    "Fifty five fine feathers flew past the window.",
+    "She sells sea shells by the sea shore, apparently.",
+    "Whatever happens, we will meet at the bridge at seven.",
+    "Basketball players bounce the ball before they shoot.",
+    "My brother works in a very busy hospital in Boston.",
+    "Thank you for the lovely flowers; they made my day.",
+};
+
+struct Voice {
+  const char* name;
+  int rate;
+  int pitch;
+  const char* condition;
+};
+
+const Voice kTuneVoices[] = {
+    {"en-us", 160, 50, "clean"},
+    {"en-gb", 175, 40, "noise"},
+    {"en-us+f3", 150, 60, "reverb"},
+    {"en-gb+m3", 200, 50, "noise+reverb"},
+};
+
+const Voice kTestVoices[] = {
+    {"en-us+m2", 170, 45, "clean"},        {"en-gb-x-rp", 165, 55, "clean"},
+    {"en-us+f2", 190, 70, "noise"},        {"en-gb-scotland", 160, 35, "noise"},
+    {"en-us-nyc", 155, 50, "reverb"},      {"en-029+f4", 175, 65, "reverb"},
+    {"en-us+m5", 230, 40, "noise+reverb"}, {"en-gb+f5", 130, 60, "noise+reverb"},
+};
+
+struct LanguageSentences {
+  const char* language;
+  const char* sentences[4];
+};
+
+// Sentences of our own in the six languages, none of them used to choose a setting.
+const LanguageSentences kLanguages[] = {
+    {"de",
+     {"Meine Mutter backt am Montag einen Apfelkuchen.",
+      "Wir fahren morgen früh mit dem Bus nach Bremen.",
+      "Bitte bring mir das blaue Buch vom Tisch.",
+      "Im Sommer schwimmen die Kinder gern im warmen Meer."}},
+    {"fr-fr",
+     {"Mon frère a mangé une pomme verte ce matin.", "Nous partirons demain pour visiter le musée.",
+      "Le petit bateau blanc flotte sur la rivière.", "Bonjour, voulez-vous un bon verre de vin?"}},
+    {"es",
+     {"Mi madre compra pan y manzanas en el mercado.", "Mañana vamos a bailar en la playa bonita.",
+      "El perro de mi vecino bebe mucha agua.", "Por favor, abre la ventana de la cocina."}},
+    {"it",
+     {"Mia mamma prepara la pizza ogni venerdì.", "Il bambino beve un bicchiere di latte freddo.",
+      "Abbiamo visto una bella montagna vicino al mare.",
+      "Per favore, passami il libro sul tavolo."}},
+    {"pt-br",
+     {"Minha mãe comprou bananas na feira de manhã.", "Vamos viajar para o Brasil no mês de maio.",
+      "O menino bebe um copo de leite frio.", "Por favor, abra a porta da cozinha."}},
+    {"ru",
+     {"Моя мама покупает молоко и хлеб.", "Мы поедем в Москву в понедельник.",
+      "Большой белый пароход плывёт по морю.", "Пожалуйста, открой окно в комнате."}},
+};
+
+// For choosing table entries: other sentences, other voices than the scored set.
+const LanguageSentences kLanguageTuning[] = {
+    {"de",
+     {"Der alte Mann liest jeden Abend die Zeitung.", "Vielleicht regnet es morgen.", "", ""}},
+    {"fr-fr", {"Ma grand-mère prépare une soupe chaude.", "Il pleut beaucoup en hiver.", "", ""}},
+    {"es", {"Los niños juegan en el parque grande.", "Mi hermano vive en Madrid.", "", ""}},
+    {"it", {"Il gatto dorme sopra la sedia rossa.", "Domani andiamo al mercato.", "", ""}},
+    {"pt-br", {"O gato preto dorme na cadeira.", "Meu pai trabalha muito.", "", ""}},
+    {"ru", {"Старый кот спит на диване.", "Завтра будет тёплый день.", "", ""}},
+};
+
+const Voice kLanguageTuningVoices[] = {
+    {"+m1", 170, 45, "noise"},
+    {"+f1", 155, 65, "reverb"},
+};
+
+const Voice kLanguageVoices[] = {
+    {"", 160, 50, "clean"},
+    {"+f3", 175, 60, "noise+reverb"},
+    {"+m3", 145, 40, "reverb"},
+};
+
+}  // namespace
+
+std::vector<EvalClip> EvalSet(const std::string& name) {
+  std::vector<EvalClip> clips;
+  if (name == "ci") {
+    clips.push_back({"en-us", 160, 50, "clean", kTestSentences[4]});
+    clips.push_back({"en-gb+f3", 180, 60, "noise+reverb", kTestSentences[1]});
+    clips.push_back({"en-us+m3", 220, 40, "noise", kTestSentences[6]});
+  } else if (name == "tune") {
+    for (const Voice& v : kTuneVoices) {
+      for (const char* s : kTuneSentences)
+        clips.push_back({v.name, v.rate, v.pitch, v.condition, s});
+    }
+  } else if (name == "test") {
+    for (const Voice& v : kTestVoices) {
+      for (const char* s : kTestSentences) {
+        clips.push_back({v.name, v.rate, v.pitch, v.condition, s});
+      }
+    }
+  }
+  if (name == "long") {
+    // About 40 s each: the recording is split at its pauses into utterances.
+    std::string text;
+    for (const char* sentence : kTestSentences)
+      text += std::string(text.empty() ? "" : " ") + sentence;
+    clips.push_back({"en-us+m2", 160, 50, "clean", text});
+    clips.push_back({"en-gb+f5", 150, 60, "noise", text});
+  }
+  if (name == "ten-minutes") {
+    // Memory, time and progress on a long recording: the held-out sentences 16 times over.
+    std::string text;
+    for (int round = 0; round < 16; ++round) {
+      for (const char* sentence : kTestSentences) {
+        text += std::string(text.empty() ? "" : " ") + sentence;
+      }
+    }
+    clips.push_back({"en-us", 170, 50, "clean", text});
+  }
+  if (name == "languages") {
+    for (const LanguageSentences& l : kLanguages) {
+      for (const Voice& v : kLanguageVoices) {
+        for (const char* sentence : l.sentences) {
+          clips.push_back(
+              {std::string(l.language) + v.name, v.rate, v.pitch, v.condition, sentence});
+        }
+      }
+    }
+  } else if (name == "languages-tune") {
+    for (const LanguageSentences& l : kLanguageTuning) {
+      for (const Voice& v : kLanguageTuningVoices) {
+        for (const char* sentence : l.sentences) {
+          if (*sentence != 0) {
+            clips.push_back(
+                {std::string(l.language) + v.name, v.rate, v.pitch, v.condition, sentence});
+          }
+        }
+      }
+    }
+  } else if (name == "languages-ci") {
+    clips.push_back({"de", 160, 50, "clean", kLanguages[0].sentences[0]});
+    clips.push_back({"fr-fr+f3", 170, 60, "noise+reverb", kLanguages[1].sentences[2]});
+  }
+  return clips;
+}

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+// One recording of the evaluation: who speaks what, how, and in which room.
+struct EvalClip {
+  std::string voice;      // espeak-ng voice, variant after '+'
+  int rate;               // words per minute
+  int pitch;              // 0 to 100
+  std::string condition;  // clean, noise, reverb, noise+reverb
+  std::string text;
+};
+
+// "ci" (a few seconds), "tune" (the sentences and voices the settings were chosen on),
+// "test" (held out: other sentences, other voices), "languages" (German, French, Spanish,
+// Italian, Brazilian Portuguese, Russian), "languages-ci" and "long" (40 s recordings).
+std::vector<EvalClip> EvalSet(const std::string& name);
