@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
-# Builds the benchmarks (Release) in build/bench, runs them (medians of 5 repetitions) and prints
+# Builds the benchmarks (Release) in build/bench, runs them (medians of repetitions) and prints
 # one table row per hot path: figure, baseline, ratio and goal. Extra arguments go to the
 # benchmark binary. Exits 1 when a row misses its goal or did not run.
 set -euo pipefail
 top="$(cd "$(dirname "$0")/.." && pwd)"
 build="$top/build/bench"
 
-# One row per line: label | benchmark | baseline benchmark, or - | goal.
-# A figure is the benchmark's real time, or one of its counters when written name@counter.
+# One row per line: label | benchmark | baseline benchmark, or - | goal [| repetitions, 5 unless
+# given]. A figure or baseline is the benchmark's real time, or one of its counters when written
+# name@counter.
 # A goal is "ratio<=X" (figure / baseline), an absolute "<N unit" (ns, us, ms, s; a counter's
 # own unit otherwise), both joined by a comma, or - for a figure shown beside the others.
 rows='
@@ -24,6 +25,9 @@ Start-up to first paint, offscreen, against an empty Qt window | BM_StartupToFir
 Sheet painted on screen at zoom 1, against a plain copy | BM_PaintSheet/1 | BM_PaintSheet_Baseline | -
 Sheet painted on screen at zoom 3 | BM_PaintSheet/3 | BM_PaintSheet_Baseline | -
 Converting a minute of 24-bit stereo, against reading and writing it | BM_ConvertRecording | BM_ConvertRecording_Baseline | -
+Project read, 129,600 keys, against a plain read of the file | BM_ProjectRead | BM_ProjectRead_Baseline | ratio<=4
+Project write, 129,600 keys, against a plain write and rename | BM_ProjectWrite | BM_ProjectWrite_Baseline | ratio<=4
+Playing with keys that blend, offscreen, 10 s (% of a core), against the sound alone | BM_PlaybackCpu/iterations:1@cpu_percent_of_a_core | BM_PlaybackCpu_Baseline/iterations:1@cpu_percent_of_a_core | <2 | 3
 '
 
 cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=Release -DPELKO_BENCHMARKS=ON >/dev/null
@@ -41,23 +45,24 @@ row_families() {
       if (n == "-") continue
       sub(/@.*/, "", n); sub(/\/.*/, "", n)
       if (!(n in seen)) { seen[n] = 1; line = line " " n } }
-    if (line != "") print line }'
+    reps = NF >= 5 ? $5 + 0 : 5
+    if (line != "") print reps line }'
 }
 run() {
   rm -f "$out.part"
   if QT_QPA_PLATFORM=offscreen "$build/bench/pelko_bench" --benchmark_filter="$1" \
-    --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
-    --benchmark_out="$out.part" --benchmark_out_format=csv "${@:2}" >/dev/null 2>&1; then
+    --benchmark_repetitions="$2" --benchmark_report_aggregates_only=true \
+    --benchmark_out="$out.part" --benchmark_out_format=csv "${@:3}" >/dev/null 2>&1; then
     cat "$out.part" >>"$out"
     return 0
   fi
   return 1
 }
-while read -r families; do
+while read -r reps families; do
   filter=""
   for f in $families; do filter="$filter${filter:+|}^$f(/|\$)"; done
-  run "$filter" "$@" && continue
-  for f in $families; do run "^$f(/|\$)" "$@" || true; done
+  run "$filter" "$reps" "$@" && continue
+  for f in $families; do run "^$f(/|\$)" "$reps" "$@" || true; done
 done < <(row_families)
 rm -f "$out.part"
 
@@ -91,11 +96,13 @@ NF >= 4 {
     ok = bench in time; fig = time[bench] + 0; fu = unit[bench]; fns = ns(fig, fu)
     figtext = ok ? show(fig, fu) : "did not run"
   }
-  basetext = "-"; ratio = ""; ratiotext = "-"
+  basetext = "-"; ratio = ""; ratiotext = "-"; bns = -1
   if (base != "-") {
-    if (base in time) { bns = ns(time[base] + 0, unit[base]); basetext = show(time[base] + 0, unit[base])
-      if (bns > 0 && ok) { ratio = fns / bns; ratiotext = sprintf("%.2fx", ratio) } }
-    else basetext = "did not run"
+    if (index(base, "@") > 0) {
+      if ((base in value) && value[base] != "") { bns = value[base] + 0; basetext = sprintf("%.4g", bns) } }
+    else if (base in time) { bns = ns(time[base] + 0, unit[base]); basetext = show(time[base] + 0, unit[base]) }
+    if (bns < 0) basetext = "did not run"
+    else if (bns > 0 && ok) { ratio = fns / bns; ratiotext = sprintf("%.2fx", ratio) }
   }
   met = ok
   n = split(goal, g, ",")
