@@ -193,9 +193,7 @@ void WavCmdWindow::StepCursorKey(int delta) {
   const StepOutcome step = StepCursor(delta);
   if (step.scrolled) {
     if (sheetView->EditCursorPhoneme(0, editFetch) != 0) ShowNotice("Memory Error");
-    sheetView->DrawCellLabels();
-    sheetView->DrawFrameLabels();
-    sheetView->DrawWaveStrip();
+    sheetView->DrawScrolledCells();
   }
   sheetView->MoveCursorTo(sheet::CursorX(step.cell));
   sheetView->FetchCursorPhoneme();

@@ -90,7 +90,8 @@ std::string GrammarOf(const std::vector<GrammarWord>& words, std::size_t first, 
     const GrammarWord& word = words[w];
     if ((word.pauseBefore || everyWord) && w > first) body += " [ SIL ]";
     if (word.alternatives.size() == 1) {
-      body += " " + JoinPhones(word.alternatives[0]);
+      body += ' ';
+      body += JoinPhones(word.alternatives[0]);
     } else {
       body += " (";
       for (std::size_t a = 0; a < word.alternatives.size(); ++a) {

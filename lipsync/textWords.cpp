@@ -65,7 +65,10 @@ std::string SpellCardinal(std::uint64_t n) {
       n %= scale;
     }
   }
-  if (n > 0) out += " " + BelowThousand(static_cast<unsigned>(n));
+  if (n > 0) {
+    out += ' ';
+    out += BelowThousand(static_cast<unsigned>(n));
+  }
   return out;
 }
 
@@ -85,7 +88,7 @@ std::string SpellNumberToken(const std::string& token) {
       suffix += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     }
   }
-  if (digits.empty()) digits = "0";
+  if (digits.empty()) digits.assign(1, '0');
   // Long digit strings (phone numbers, codes) are read digit by digit.
   std::string spoken;
   if (digits.size() > 12) {

@@ -1,15 +1,16 @@
 #!/usr/bin/env bash
-# Builds the benchmarks (Release) in build/bench, runs them (medians of 5 repetitions) and prints
+# Builds the benchmarks (Release) in build/bench, runs them (medians of repetitions) and prints
 # one table row per hot path: figure, baseline, ratio and goal. Extra arguments go to the
 # benchmark binary. Exits 1 when a row misses its goal or did not run.
 set -euo pipefail
 top="$(cd "$(dirname "$0")/.." && pwd)"
 build="$top/build/bench"
 
-# One row per line: label | benchmark | baseline benchmark, or - | goal.
-# A figure is the benchmark's real time, or one of its counters when written name@counter.
+# One row per line: label | benchmark | baseline benchmark, or - | goal [| repetitions, 5 unless
+# given]. A figure or baseline is the benchmark's real time, or one of its counters when written
+# name@counter.
 # A goal is "ratio<=X" (figure / baseline), an absolute "<N unit" (ns, us, ms, s; a counter's
-# own unit otherwise), or both joined by a comma.
+# own unit otherwise), both joined by a comma, or - for a figure shown beside the others.
 rows='
 Scroll step (Right at cell 9) at the end of 129,600 keys | BM_ScrollStepAtEnd | BM_ScrollStepAtFrameZero | ratio<=1.5,<100us
 Its track part: window store and reload at the end | BM_WindowStepAtEnd | BM_WindowStepAtFrameZero | ratio<=1.5
@@ -17,6 +18,16 @@ SetKey building 100k keys in random order | BM_SetKeyBuild/100000 | BM_SetKeyBui
 Find of the last frame, 129,600 keys | BM_FindLast | BM_FindLast_Baseline | ratio<=2
 LoadWave, 16-bit stereo, 100 MB (PELKO_BENCH_WAVE_MB) | BM_LoadWave/real_time | BM_LoadWave_Baseline/real_time | ratio<=1.1
 Peak RSS over idle + data, 300 MB clip (MB) | BM_PeakRss/iterations:3/real_time@extra_MB | - | <2MB
+Full sheet drawing with waveform (RefreshSheet), against one hatch fill | BM_RefreshSheet | BM_RefreshSheet_Baseline | <0.6ms
+The same while the window moves a frame each time | BM_RefreshSheetScrolling | BM_RefreshSheet_Baseline | <0.6ms
+Preview drawing per tick, against one fill of the box | BM_PreviewTick | BM_PreviewTick_Baseline | <50us
+Start-up to first paint, offscreen, against an empty Qt window | BM_StartupToFirstPaint/iterations:15/manual_time | BM_StartupToFirstPaint_Baseline/iterations:15/manual_time | ratio<=2.5
+Sheet painted on screen at zoom 1, against a plain copy | BM_PaintSheet/1 | BM_PaintSheet_Baseline | -
+Sheet painted on screen at zoom 3 | BM_PaintSheet/3 | BM_PaintSheet_Baseline | -
+Converting a minute of 24-bit stereo, against reading and writing it | BM_ConvertRecording | BM_ConvertRecording_Baseline | -
+Project read, 129,600 keys, against a plain read of the file | BM_ProjectRead | BM_ProjectRead_Baseline | ratio<=4
+Project write, 129,600 keys, against a plain write and rename | BM_ProjectWrite | BM_ProjectWrite_Baseline | ratio<=4
+Playing with keys that blend, offscreen, 10 s (% of a core), against the sound alone | BM_PlaybackCpu/iterations:1@cpu_percent_of_a_core | BM_PlaybackCpu_Baseline/iterations:1@cpu_percent_of_a_core | <2 | 3
 '
 
 cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=Release -DPELKO_BENCHMARKS=ON >/dev/null
@@ -24,25 +35,36 @@ cmake --build "$build" -j"$(nproc)" --target pelko_bench >/dev/null
 
 out="$(mktemp /tmp/pelko-bench-XXXXXX.csv)"
 trap 'rm -f "$out" "$out.part"' EXIT
-# The benchmarks the table names: those read as a counter run in a process of their own (the
-# CSV report wants the same counters in every run, and memory figures want a fresh process).
-filter() {
-  printf '%s\n' "$rows" | awk -F'|' -v counters="$1" 'NF >= 4 {
+# The benchmarks the table names, a row's figure and baseline side by side in one process, each
+# benchmark family (name up to its first /) once. The CSV report refuses a run with a counter
+# the first run of its process did not have: such a row runs a process per family instead, as
+# memory figures would want anyway.
+row_families() {
+  printf '%s\n' "$rows" | awk -F'|' 'NF >= 4 { line = ""
     for (i = 2; i <= 3; ++i) { n = $i; gsub(/^ +| +$/, "", n)
-      if (n == "-" || (index(n, "@") > 0) != counters) continue
+      if (n == "-") continue
       sub(/@.*/, "", n); sub(/\/.*/, "", n)
-      if (!(n in seen)) { seen[n] = 1; f = f (f == "" ? "" : "|") "^" n "(/|$)" } } }
-    END { print f }'
+      if (!(n in seen)) { seen[n] = 1; line = line " " n } }
+    reps = NF >= 5 ? $5 + 0 : 5
+    if (line != "") print reps line }'
 }
-for counters in 0 1; do
-  names="$(filter $counters)"
-  [ -n "$names" ] || continue
-  QT_QPA_PLATFORM=offscreen "$build/bench/pelko_bench" --benchmark_filter="$names" \
-    --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
-    --benchmark_out="$out.part" --benchmark_out_format=csv "$@" >/dev/null 2>&1 || true
-  [ -f "$out.part" ] && cat "$out.part" >>"$out"
+run() {
   rm -f "$out.part"
-done
+  if QT_QPA_PLATFORM=offscreen "$build/bench/pelko_bench" --benchmark_filter="$1" \
+    --benchmark_repetitions="$2" --benchmark_report_aggregates_only=true \
+    --benchmark_out="$out.part" --benchmark_out_format=csv "${@:3}" >/dev/null 2>&1; then
+    cat "$out.part" >>"$out"
+    return 0
+  fi
+  return 1
+}
+while read -r reps families; do
+  filter=""
+  for f in $families; do filter="$filter${filter:+|}^$f(/|\$)"; done
+  run "$filter" "$reps" "$@" && continue
+  for f in $families; do run "^$f(/|\$)" "$reps" "$@" || true; done
+done < <(row_families)
+rm -f "$out.part"
 
 printf '%s\n' "$rows" | awk -F'|' -v csv="$out" '
 function trim(s) { gsub(/^ +| +$/, "", s); return s }
@@ -74,11 +96,13 @@ NF >= 4 {
     ok = bench in time; fig = time[bench] + 0; fu = unit[bench]; fns = ns(fig, fu)
     figtext = ok ? show(fig, fu) : "did not run"
   }
-  basetext = "-"; ratio = ""; ratiotext = "-"
+  basetext = "-"; ratio = ""; ratiotext = "-"; bns = -1
   if (base != "-") {
-    if (base in time) { bns = ns(time[base] + 0, unit[base]); basetext = show(time[base] + 0, unit[base])
-      if (bns > 0 && ok) { ratio = fns / bns; ratiotext = sprintf("%.2fx", ratio) } }
-    else basetext = "did not run"
+    if (index(base, "@") > 0) {
+      if ((base in value) && value[base] != "") { bns = value[base] + 0; basetext = sprintf("%.4g", bns) } }
+    else if (base in time) { bns = ns(time[base] + 0, unit[base]); basetext = show(time[base] + 0, unit[base]) }
+    if (bns < 0) basetext = "did not run"
+    else if (bns > 0 && ok) { ratio = fns / bns; ratiotext = sprintf("%.2fx", ratio) }
   }
   met = ok
   n = split(goal, g, ",")
@@ -92,6 +116,7 @@ NF >= 4 {
     }
   }
   if (!met) missed = 1
-  printf "| %s | %s | %s | %s | %s | %s |\n", label, figtext, basetext, ratiotext, goal, met ? "ok" : "MISSED"
+  status = met ? (goal == "-" ? "-" : "ok") : "MISSED"
+  printf "| %s | %s | %s | %s | %s | %s |\n", label, figtext, basetext, ratiotext, goal, status
 }
 END { exit missed }'

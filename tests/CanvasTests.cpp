@@ -276,3 +276,59 @@ TEST(Canvas, ColumnsFillAsOnePixelLinesDo) {
   }
   EXPECT_EQ(c.PixelAt(692, 28), kBlackPixel);
 }
+
+namespace {
+
+// A pixel whose colour names its place, so that a copy from the wrong place shows; white away
+// from the corners the cases copy from.
+bool Patterned(int x, int y) {
+  return (x < 80 && y < 60) || (x >= 640 && y >= 150);
+}
+std::uint32_t PatternPixel(int x, int y) {
+  if (!Patterned(x, y)) return kWhitePixel;
+  return static_cast<std::uint32_t>((x % 256) << 16 | (y % 256) << 8 | ((x / 256) * 64 + y / 256));
+}
+
+}  // namespace
+
+TEST(Canvas, CopyAreaMovesPixelsAsTheyWereBeforeTheCopy) {
+  struct Case {
+    int x, y, width, height, dx, dy;
+  };
+  const Case cases[] = {
+      {10, 10, 40, 30, 7, 0},     // to the right, overlapping
+      {10, 10, 40, 30, -7, 0},    // to the left, overlapping
+      {10, 10, 40, 30, 0, 5},     // down, overlapping
+      {10, 10, 40, 30, 3, -5},    // up and right
+      {670, 190, 40, 30, 10, 4},  // partly outside the image, source and target
+      {-20, -20, 30, 30, 5, 5},  {10, 10, 40, 30, 700, 0},  // wholly outside: nothing
+      {10, 10, 0, 30, 5, 0},
+  };
+  for (const Case& c : cases) {
+    vCanvasPane canvas;
+    for (int y = 0; y < canvas.GetHeight(); ++y) {
+      for (int x = 0; x < canvas.GetWidth(); ++x) {
+        if (!Patterned(x, y)) continue;
+        const std::uint32_t p = PatternPixel(x, y);
+        canvas.SetPen(vPen({static_cast<std::uint8_t>(p >> 16), static_cast<std::uint8_t>(p >> 8),
+                            static_cast<std::uint8_t>(p)},
+                           1));
+        canvas.DrawPoint(x, y);
+      }
+    }
+    canvas.CopyArea(c.x, c.y, c.width, c.height, c.dx, c.dy);
+    int wrong = 0;
+    for (int y = 0; y < canvas.GetHeight(); ++y) {
+      for (int x = 0; x < canvas.GetWidth(); ++x) {
+        const int fromX = x - c.dx;
+        const int fromY = y - c.dy;
+        const bool copied = fromX >= std::max(c.x, 0) && fromX < c.x + c.width &&
+                            fromY >= std::max(c.y, 0) && fromY < c.y + c.height &&
+                            fromX < canvas.GetWidth() && fromY < canvas.GetHeight();
+        const std::uint32_t want = copied ? PatternPixel(fromX, fromY) : PatternPixel(x, y);
+        if (canvas.PixelAt(x, y) != want) ++wrong;
+      }
+    }
+    EXPECT_EQ(wrong, 0) << c.x << "," << c.y << " by " << c.dx << "," << c.dy;
+  }
+}

@@ -473,3 +473,25 @@ TEST_F(SheetRenderTest, APreviewDrawingRepaintsOnlyThePreviewBox) {
   EXPECT_LE(area.x + area.width, 156);
   EXPECT_LE(area.y + area.height, 156);
 }
+
+TEST(SheetLayout, RectanglePixelsAreThoseDrawRectangleCovers) {
+  for (int pen = 1; pen <= 4; ++pen) {
+    for (const sheet::Box box : {sheet::Box{10, 20, 30, 40}, sheet::kWaveArea,
+                                 sheet::Box{sheet::kBoxLeft, sheet::kPhonemeBoxTop,
+                                            sheet::kCursorBoxWidth, sheet::kPhonemeBoxHeight}}) {
+      vCanvasPane c;
+      c.SetPen(vPen(sheet::colorBlack, pen));
+      c.SetBrush(vBrush(sheet::colorBlack, vFillStyle::Solid));
+      c.DrawRectangle(box.x, box.y, box.w, box.h);
+      const sheet::PixelRect r = sheet::RectanglePixels(box, pen);
+      int wrong = 0;
+      for (int y = 0; y < c.GetHeight(); ++y) {
+        for (int x = 0; x < c.GetWidth(); ++x) {
+          const bool inside = x >= r.x && x < r.x + r.w && y >= r.y && y < r.y + r.h;
+          if ((c.PixelAt(x, y) == kBlack) != inside) ++wrong;
+        }
+      }
+      EXPECT_EQ(wrong, 0) << "pen " << pen << " at " << box.x << "," << box.y;
+    }
+  }
+}

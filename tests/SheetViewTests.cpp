@@ -341,3 +341,85 @@ TEST_F(SheetViewTest, AFailedStoreIsUndoneBeforeTheSheetIsDrawn) {
   ASSERT_EQ(sheet().track.KeyCount(), 2);
   EXPECT_EQ(sheet().track.KeyFrameAt(1), 45);
 }
+
+namespace {
+
+// Pixels of the sheet's drawing area where the two differ, and the first of them.
+struct PixelDiff {
+  int count = 0;
+  int x = -1;
+  int y = -1;
+};
+PixelDiff ComparePixels(const vCanvasPane& a, const vCanvasPane& b) {
+  PixelDiff diff;
+  for (int y = 0; y < sheet::kSheetHeight; ++y) {
+    for (int x = 0; x < sheet::kSheetWidth; ++x) {
+      if (a.PixelAt(x, y) == b.PixelAt(x, y)) continue;
+      if (diff.count++ == 0) {
+        diff.x = x;
+        diff.y = y;
+      }
+    }
+  }
+  return diff;
+}
+
+}  // namespace
+
+TEST_F(SheetViewTest, AScrolledSheetShowsThePixelsOfAFreshDrawing) {
+  // 40 frames at 25 fps whose samples differ from column to column, and keys of every kind.
+  constexpr int kFrames = 40;
+  WavSpec wav;
+  wav.samples = Pcm16(kFrames * 1764);
+  for (std::uint32_t i = 0; i < kFrames * 1764; ++i)
+    PutSample16(wav.samples, i,
+                static_cast<std::int16_t>((static_cast<int>(i * 7919 % 401) - 200) * 60));
+  WriteFile(folder / "w.wav", WavBytes(wav));
+  ASSERT_EQ(sheet().LoadWave(folder / "w.wav"), 0);
+  ASSERT_EQ(SheetState.frameCount, kFrames);
+  for (int f = 0; f < kFrames; ++f) {
+    if (f % 4 != 0) sheet().track.SetKey(f, f % 3);
+  }
+  SheetState.firstFrame = kFrames - sheet::kCells - 4;
+  SheetState.cursorCell = 5;
+  sheet().ReloadWindow();
+  sheet().RefreshSheet();
+  // Each step, whether a key is typed first (black until the cells are drawn again, so the
+  // sheet is compared only once they have been) and whether the sheet is compared after it.
+  struct Step {
+    int key;
+    int count;
+    char typed;
+    bool compared = true;
+  };
+  const Step steps[] = {
+      {vk_Right, 4, 'e', false},        // a key in a middle cell, then to the last cell
+      {vk_Right, 1, 'e'},               // a key at the last cell, then a scroll
+      {vk_Right, 6, 0},                 // to the clip's end and against it
+      {vk_Left, 9, 0},                  // to the first cell
+      {vk_Left, 1, 'a'},                // a key at the first cell, then a scroll back
+      {vk_Left, kFrames - 8, 0},        // to frame 0 and against it
+      {vk_Right, sheet::kLastCell, 0},  // across the cells
+      {vk_Right, 3, 'r'},
+  };
+  int stepsTaken = 0;
+  for (const Step& step : steps) {
+    for (int k = 0; k < step.count; ++k) {
+      if (step.typed != 0 && k == 0) window->HandleKey(step.typed, 0);
+      window->HandleKey(step.key, 0);
+      ++stepsTaken;
+      if (!step.compared) continue;
+      WavCanvasPane fresh;
+      fresh.phonemeTable = sheet().phonemeTable;
+      ASSERT_EQ(fresh.LoadWave(folder / "w.wav"), 0);
+      fresh.track = sheet().track;
+      fresh.windowOrigin = sheet().windowOrigin;
+      fresh.currentPhoneme = sheet().currentPhoneme;
+      fresh.RefreshSheet();
+      const PixelDiff diff = ComparePixels(sheet(), fresh);
+      ASSERT_EQ(diff.count, 0) << "step " << stepsTaken << " at frame " << SheetState.firstFrame
+                               << ", first at (" << diff.x << ", " << diff.y << ")";
+    }
+  }
+  EXPECT_EQ(SheetState.firstFrame, 3);
+}

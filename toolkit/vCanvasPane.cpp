@@ -11,8 +11,10 @@
 #include <QResizeEvent>
 #include <QScreen>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <tuple>
+#include <vector>
 
 #include "vQt.h"
 #include "zoomMath.h"
@@ -162,6 +164,7 @@ struct vCanvasPane::Impl {
     QPoint offset;  // of the image's corner from the drawing point
   };
   std::map<std::tuple<const FontEntry*, QRgb, std::string>, Stamp> stamps;
+  QImage scratch;  // where a new stamp is drawn
   std::map<std::pair<const FontEntry*, std::string>, int> widths;
   static constexpr std::size_t kCacheLimit = 2048;
   int mult = 1;
@@ -227,20 +230,51 @@ struct vCanvasPane::Impl {
     const QFontMetrics& metrics = font->metrics;
     const QString q = ToQ(text);
     const int margin = 2 * metrics.maxWidth();
-    const int height = metrics.height() + 2 * margin;
-    QImage stamp(metrics.horizontalAdvance(q) + 2 * margin, height,
+    const QRect area(0, 0, WidthOf(text) + 2 * margin, metrics.height() + 2 * margin);
+    // Drawn on one kept image, whose painter costs far less than a new image's.
+    if (scratch.width() < area.width() || scratch.height() < area.height()) {
+      scratch =
+          QImage(std::max(area.width(), scratch.width()), std::max(area.height(), scratch.height()),
                  QImage::Format_ARGB32_Premultiplied);
-    stamp.fill(Qt::transparent);
-    const QPoint at(margin, height - margin);
+    }
+    const QPoint at(margin, area.height() - margin);
     {
-      QPainter p(&stamp);
+      QPainter p(&scratch);
+      p.setCompositionMode(QPainter::CompositionMode_Source);
+      p.fillRect(area, Qt::transparent);
+      p.setCompositionMode(QPainter::CompositionMode_SourceOver);
       p.setFont(font->font);
       p.setPen(QPen(QColor(color)));
       p.setBackgroundMode(Qt::OpaqueMode);
       p.setBackground(QBrush(Qt::white));
       p.drawText(QPoint(at.x(), at.y() - metrics.descent()), q);
     }
-    return stamps.emplace(std::move(key), Stamp{std::move(stamp), -at}).first->second;
+    // Only the pixels the text covers: the transparent rest changes nothing where it is drawn.
+    // Transparent is all zero bits, so whole rows are skipped by one comparison.
+    const std::vector<QRgb> clear(static_cast<std::size_t>(area.width()), 0);
+    const std::size_t rowBytes = clear.size() * sizeof(QRgb);
+    int left = area.width();
+    int right = -1;
+    int top = area.height();
+    int bottom = -1;
+    for (int y = 0; y < area.height(); ++y) {
+      const QRgb* row = reinterpret_cast<const QRgb*>(scratch.constScanLine(y));
+      if (std::memcmp(row, clear.data(), rowBytes) == 0) continue;
+      top = std::min(top, y);
+      bottom = y;
+      int x = 0;
+      while (x < left && row[x] == 0) ++x;
+      left = std::min(left, x);
+      x = area.width() - 1;
+      while (x > right && row[x] == 0) --x;
+      right = std::max(right, x);
+    }
+    Stamp made;
+    if (right >= 0) {
+      const QRect used(QPoint(left, top), QPoint(right, bottom));
+      made = Stamp{scratch.copy(used), used.topLeft() - at};
+    }
+    return stamps.emplace(std::move(key), std::move(made)).first->second;
   }
   int WidthOf(const std::string& text) {
     auto key = std::make_pair(font, text);
@@ -423,6 +457,30 @@ void vCanvasPane::DrawRectangle(int x, int y, int w, int h) {
   p.fillRect(QRect(QPoint(left, bottom - width + 1), QPoint(right, bottom)), color);
   p.fillRect(QRect(QPoint(left, top), QPoint(left + width - 1, bottom)), color);
   p.fillRect(QRect(QPoint(right - width + 1, top), QPoint(right, bottom)), color);
+}
+
+void vCanvasPane::CopyArea(int x, int y, int width, int height, int dx, int dy) {
+  const int x1 = impl->S(x);
+  const int y1 = impl->S(y);
+  const QPoint shift(impl->S(x + dx) - x1, impl->S(y + dy) - y1);
+  QImage& image = impl->image;
+  const QRect to = QRect(QPoint(x1, y1), QPoint(impl->S(x + width) - 1, impl->S(y + height) - 1))
+                       .intersected(image.rect())
+                       .translated(shift)
+                       .intersected(image.rect());
+  if (to.isEmpty()) return;
+  // Row by row straight in the image; rows run against the shift so none is read after it
+  // was written, and memmove takes care of the overlap within a row.
+  impl->Flush();
+  const QRect from = to.translated(-shift);
+  const std::size_t bytes = static_cast<std::size_t>(to.width()) * sizeof(QRgb);
+  for (int k = 0; k < to.height(); ++k) {
+    const int row = shift.y() > 0 ? to.height() - 1 - k : k;
+    QRgb* target = reinterpret_cast<QRgb*>(image.scanLine(to.y() + row));
+    const QRgb* source = reinterpret_cast<const QRgb*>(image.constScanLine(from.y() + row));
+    std::memmove(target + to.x(), source + from.x(), bytes);
+  }
+  impl->Touched(to);
 }
 
 void vCanvasPane::DrawText(int x, int y, const std::string& text) {

@@ -32,6 +32,9 @@ class vCanvasPane : public vPane {
   void FillColumns(int firstX, const Span* spans, int count);
   // Outline through (x, y) and (x + w, y + h), the inside filled with the brush.
   void DrawRectangle(int x, int y, int w, int h);
+  // The pixels of the rectangle (x, y, width, height) copied to the rectangle moved by (dx, dy),
+  // as they were before the copy however the two overlap; parts outside the image are left out.
+  void CopyArea(int x, int y, int width, int height, int dx, int dy);
   // y is the bottom edge of the text; the text sits on an opaque white background.
   void DrawText(int x, int y, const std::string& text);
   int TextWidth(const std::string& text) const;

@@ -30,6 +30,7 @@ int WavCanvasPane::LoadPhonemeFile(const std::string& path) {
   SheetState.phonemeCount = static_cast<int>(phonemeTable.size());
   currentPhoneme = SheetState.phonemeCount;
   track.window.fill(SheetState.phonemeCount);
+  ForgetShownCells();
   return result;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -77,6 +78,10 @@ class WavCanvasPane : public vCanvasPane {
   void DrawFrameLabels();
   void DrawWaveStrip();
   void DrawCellLabels();
+  // The cells after the window moved (Right at the last cell, Left at the first): when it moved
+  // by one frame since they were drawn, their pixels move by a cell and only the cell that came
+  // in is drawn; the same pixels as DrawCellLabels, DrawFrameLabels and DrawWaveStrip.
+  void DrawScrolledCells();
   void DrawCursorCell();
   void DrawMouthShape();
   void DrawBlendedMouth(int frame, int startFrame, int endFrame, int from, int to);
@@ -137,6 +142,31 @@ class WavCanvasPane : public vCanvasPane {
   int cursorDrawnCell = -1;
 
  private:
+  // What the cells show, so that a scroll can move their pixels rather than draw them again.
+  struct ShownFrames {
+    bool valid = false;
+    int firstFrame = 0;
+    float fps = 0.0f;
+  };
+  struct ShownLabel {
+    bool known = false;
+    int phoneme = 0;  // in grey
+  };
+  ShownFrames labelsShown;
+  ShownFrames waveShown;
+  std::array<ShownLabel, geometry::kCells> cellLabelsShown{};
+
+  ShownFrames ShownNow() const;
+  // +1 or -1 when `shown` is one frame before or after the window at the same rate, else 0.
+  int MovedByOne(const ShownFrames& shown) const;
+  void ForgetShownCells();
+  void MoveCells(int shift, int x, int y, int width, int height);
+  void DrawFrameLabels(int firstCell, int lastCell);
+  Span WaveSpanAt(int x) const;
+  void DrawWaveColumns(int firstX, int lastX);
+  void DrawCellLabel(int cell);
+  bool CellLabelShown(int cell) const;
+  void EraseCursor();
   void ChooseTimeLabelFont();
   int WriteKeys(int firstFrame, int endFrame, const std::vector<PhonemeKey>& keys);
   int StepHistory(bool undo);

@@ -19,6 +19,7 @@ int WavCanvasPane::PrepareClip(const std::string& fileName, float fps, LoadedCli
 void WavCanvasPane::InstallClip(LoadedClip&& loaded) {
   if (beforeClipReplaced) beforeClipReplaced();
   clip = std::move(loaded.clip);
+  ForgetShownCells();
   SheetState.frameCount = loaded.frameCount;
   samplesPerPixel = loaded.samplesPerPixel;
   bytesPerFrame = loaded.bytesPerFrame;
@@ -58,6 +59,8 @@ int WavCanvasPane::ReadProjectFile(const std::string& path) {
     SetPen(blackPen);
     SetFont(labelFont);
     DrawText(sheet::kWaveNameX, sheet::kWaveNameBaseline, staged.waveFileName);
+    // A long name runs into the cells: they are drawn whole next time.
+    ForgetShownCells();
   }
   if (code != ProjectRead) return code;
   // The whole file has read: only now does it replace the open project.

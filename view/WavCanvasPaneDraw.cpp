@@ -74,16 +74,21 @@ void WavCanvasPane::DrawSheet() {
 }
 
 void WavCanvasPane::DrawFrameLabels() {
+  DrawFrameLabels(0, kLastCell);
+  labelsShown = ShownNow();
+}
+
+void WavCanvasPane::DrawFrameLabels(int firstCell, int lastCell) {
   // Cleared with a 1-pixel pen, so the grey frame work around the boxes stays intact.
   whitePen.SetWidth(1);
   SetPen(whitePen);
   SetBrush(whiteBrush);
-  for (int i = 0; i < kCells; ++i) {
+  for (int i = firstCell; i <= lastCell; ++i) {
     DrawRectangle(CellLeft(i), kTimeBoxTop, kLabelBoxWidth, kLabelBoxHeight);
     DrawRectangle(CellLeft(i), kNumberBoxTop, kLabelBoxWidth, kLabelBoxHeight);
   }
   SetPen(tintPen);
-  for (int i = 0; i < kCells; ++i) {
+  for (int i = firstCell; i <= lastCell; ++i) {
     const int f = SheetState.firstFrame + i;
     const int centre = kLabelCentre + kCellWidth * i;
     const std::string time = FrameTimeLabel(f, SheetState.fps);
@@ -110,28 +115,48 @@ void WavCanvasPane::DrawWaveStrip() {
   }
   blackPen.SetWidth(1);
   SetPen(blackPen);
-  const std::uint32_t rate = clip.sampleRate;
-  // Each pixel column is the union of its sub-columns' runs, all of which touch the centre
-  // row: one span per column, the strip in one fill.
-  std::array<Span, kCells * kCellWidth> spans;
-  int count = 0;
-  for (int i = 0; i < kCells; ++i) {
-    const int frame = SheetState.firstFrame + i;
-    for (int column = 0; column < kCellWidth; ++column) {
-      if (kWaveFirstColumn + count > kWaveLastColumn) break;
-      Span& span = spans[static_cast<std::size_t>(count++)];
-      span = {kWaveRow + 1, kWaveRow - 1};
-      for (int k = 0; k < kSubColumns; ++k) {
-        const int j = column * kSubColumns + k;
-        const WaveRun run =
-            WaveRunOf(clip.GetSample(WaveSampleFrame(frame, j, rate, SheetState.fps)));
-        if (run.top > run.bottom) continue;
-        span.top = std::min(span.top, run.top);
-        span.bottom = std::max(span.bottom, run.bottom);
-      }
-    }
+  std::array<Span, kWaveLastColumn - kWaveFirstColumn + 1> spans;
+  for (int x = kWaveFirstColumn; x <= kWaveLastColumn; ++x)
+    spans[static_cast<std::size_t>(x - kWaveFirstColumn)] = WaveSpanAt(x);
+  FillColumns(kWaveFirstColumn, spans.data(), static_cast<int>(spans.size()));
+  waveShown = ShownNow();
+}
+
+WavCanvasPane::Span WavCanvasPane::WaveSpanAt(int x) const {
+  // A pixel column is the union of its sub-columns' runs, all of which touch the centre row:
+  // one span per column.
+  const int cell = (x - kWaveFirstColumn) / kCellWidth;
+  const int column = (x - kWaveFirstColumn) % kCellWidth;
+  const int frame = SheetState.firstFrame + cell;
+  Span span{kWaveRow + 1, kWaveRow - 1};
+  for (int k = 0; k < kSubColumns; ++k) {
+    const WaveRun run = WaveRunOf(clip.GetSample(
+        WaveSampleFrame(frame, column * kSubColumns + k, clip.sampleRate, SheetState.fps)));
+    if (run.top > run.bottom) continue;
+    span.top = std::min(span.top, run.top);
+    span.bottom = std::max(span.bottom, run.bottom);
   }
-  FillColumns(kWaveFirstColumn, spans.data(), count);
+  return span;
+}
+
+// Columns firstX to lastX of the strip, as DrawWaveStrip draws them.
+void WavCanvasPane::DrawWaveColumns(int firstX, int lastX) {
+  whitePen.SetWidth(1);
+  SetPen(whitePen);
+  SetBrush(whiteBrush);
+  DrawRectangle(firstX, kWaveArea.y, lastX - firstX, kWaveArea.h);
+  tintPen.SetWidth(1);
+  SetPen(tintPen);
+  for (int i = 0; i < kCells; ++i) {
+    const int x = kCentreMarkX + kCellWidth * i;
+    if (x >= firstX && x <= lastX) DrawLine(x, kCentreMarkTop, x, kCentreMarkBottom);
+  }
+  blackPen.SetWidth(1);
+  SetPen(blackPen);
+  std::array<Span, kCellWidth> spans;
+  const int count = std::min(lastX - firstX + 1, kCellWidth);
+  for (int i = 0; i < count; ++i) spans[static_cast<std::size_t>(i)] = WaveSpanAt(firstX + i);
+  FillColumns(firstX, spans.data(), count);
 }
 
 void WavCanvasPane::DrawCellLabels() {
@@ -139,16 +164,109 @@ void WavCanvasPane::DrawCellLabels() {
   whitePen.SetWidth(kCursorPen);
   SetBrush(whiteBrush);
   SetFont(labelFont);
-  for (int i = 0; i < kCells; ++i) {
-    const int p = track.window[static_cast<std::size_t>(i)];
-    SetPen(whitePen);
-    DrawRectangle(CellLeft(i), kPhonemeBoxTop, kCursorBoxWidth, kPhonemeBoxHeight);
-    if (IsPhoneme(p)) {
-      const std::string label = phonemeTable[static_cast<std::size_t>(p)].CellLabel();
-      SetPen(greyPen);
-      DrawText(kPhonemeCentre + kCellWidth * i - TextWidth(label) / 2, kPhonemeBaseline, label);
-    }
+  for (int i = 0; i < kCells; ++i) DrawCellLabel(i);
+}
+
+// With the white pen kCursorPen wide, the white brush and the label font chosen.
+void WavCanvasPane::DrawCellLabel(int cell) {
+  const int p = track.window[static_cast<std::size_t>(cell)];
+  SetPen(whitePen);
+  DrawRectangle(CellLeft(cell), kPhonemeBoxTop, kCursorBoxWidth, kPhonemeBoxHeight);
+  if (IsPhoneme(p)) {
+    const std::string label = phonemeTable[static_cast<std::size_t>(p)].CellLabel();
+    SetPen(greyPen);
+    DrawText(kPhonemeCentre + kCellWidth * cell - TextWidth(label) / 2, kPhonemeBaseline, label);
   }
+  cellLabelsShown[static_cast<std::size_t>(cell)] = {true, p};
+}
+
+bool WavCanvasPane::CellLabelShown(int cell) const {
+  const ShownLabel& shown = cellLabelsShown[static_cast<std::size_t>(cell)];
+  const int p = track.window[static_cast<std::size_t>(cell)];
+  if (!shown.known) return false;
+  if (!IsPhoneme(p)) return !IsPhoneme(shown.phoneme);  // a cleared box
+  return shown.phoneme == p;
+}
+
+WavCanvasPane::ShownFrames WavCanvasPane::ShownNow() const {
+  return {true, SheetState.firstFrame, SheetState.fps};
+}
+
+int WavCanvasPane::MovedByOne(const ShownFrames& shown) const {
+  if (!shown.valid || shown.fps != SheetState.fps) return 0;
+  const int moved = SheetState.firstFrame - shown.firstFrame;
+  return moved == 1 || moved == -1 ? moved : 0;
+}
+
+void WavCanvasPane::ForgetShownCells() {
+  labelsShown = {};
+  waveShown = {};
+  cellLabelsShown.fill({});
+}
+
+// The rectangle (x, y, width, height) of every cell gets that of the cell `shift` to its right
+// (left when negative); the cells that have no such neighbour keep theirs.
+void WavCanvasPane::MoveCells(int shift, int x, int y, int width, int height) {
+  const int dx = -shift * kCellWidth;
+  if (shift > 0) {
+    for (int i = 0; i + shift < kCells; ++i)
+      CopyArea(x + kCellWidth * (i + shift), y, width, height, dx, 0);
+  } else {
+    for (int i = kLastCell; i + shift >= 0; --i)
+      CopyArea(x + kCellWidth * (i + shift), y, width, height, dx, 0);
+  }
+}
+
+void WavCanvasPane::DrawScrolledCells() {
+  SyncWindow();
+  // The outline would move with the pixels under it; MoveCursorTo draws it again.
+  EraseCursor();
+  const int labelShift = MovedByOne(labelsShown);
+  if (labelShift != 0) {
+    MoveCells(labelShift, kTimeBoxPixels.x, kTimeBoxPixels.y, kTimeBoxPixels.w, kTimeBoxPixels.h);
+    MoveCells(labelShift, kNumberBoxPixels.x, kNumberBoxPixels.y, kNumberBoxPixels.w,
+              kNumberBoxPixels.h);
+    const int cell = labelShift > 0 ? kLastCell : 0;
+    DrawFrameLabels(cell, cell);
+    labelsShown = ShownNow();
+  } else {
+    DrawFrameLabels();
+  }
+  const int waveShift = MovedByOne(waveShown);
+  if (waveShift > 0) {
+    CopyArea(kWaveFirstColumn + kCellWidth, kWavePixels.y, kWaveKeptColumns, kWavePixels.h,
+             -kCellWidth, 0);
+    DrawWaveColumns(kWaveFirstColumn + kWaveKeptColumns, kWaveLastColumn);
+    waveShown = ShownNow();
+  } else if (waveShift < 0) {
+    CopyArea(kWaveFirstColumn, kWavePixels.y, kWaveKeptColumns, kWavePixels.h, kCellWidth, 0);
+    DrawWaveColumns(kWaveFirstColumn, kWaveFirstColumn + kCellWidth - 1);
+    waveShown = ShownNow();
+  } else {
+    DrawWaveStrip();
+  }
+  // Phoneme boxes move with the labels; any box that then does not show its cell's key in grey
+  // is drawn again.
+  if (labelShift != 0) {
+    MoveCells(labelShift, kPhonemeBoxPixels.x, kPhonemeBoxPixels.y, kPhonemeBoxPixels.w,
+              kPhonemeBoxPixels.h);
+    std::array<ShownLabel, kCells> moved{};
+    for (int i = 0; i < kCells; ++i) {
+      const int from = i + labelShift;
+      if (from >= 0 && from < kCells)
+        moved[static_cast<std::size_t>(i)] = cellLabelsShown[static_cast<std::size_t>(from)];
+    }
+    cellLabelsShown = moved;
+  }
+  whitePen.SetWidth(kCursorPen);
+  SetBrush(whiteBrush);
+  SetFont(labelFont);
+  for (int i = 0; i < kCells; ++i) {
+    if (!CellLabelShown(i)) DrawCellLabel(i);
+  }
+  // The pens as the full drawing leaves them.
+  greyPen.SetWidth(1);
+  whitePen.SetWidth(1);
 }
 
 void WavCanvasPane::DrawCursorCell() {
@@ -165,19 +283,28 @@ void WavCanvasPane::DrawCursorCell() {
     SetFont(labelFont);
     DrawText(kPhonemeCentre + kCellWidth * c - TextWidth(label) / 2, kPhonemeBaseline, label);
   }
+  // In black: not what the cells show when drawn whole.
+  cellLabelsShown[static_cast<std::size_t>(c)].known = false;
   MoveCursorTo(CursorX(c));
 }
 
-void WavCanvasPane::MoveCursorTo(int x) {
+void WavCanvasPane::EraseCursor() {
+  if (cursorDrawnCell < 0) return;
+  // The outline is erased where it was drawn, which need not be cursorCell any more.
   SetBrush(hollowBrush);
-  if (cursorDrawnCell >= 0) {
-    // The outline is erased where it was drawn, which need not be cursorCell any more.
-    whitePen.SetWidth(kCursorPen);
-    SetPen(whitePen);
-    const int old = CellLeft(cursorDrawnCell);
-    DrawRectangle(old, kPhonemeBoxTop, kCursorBoxWidth, kPhonemeBoxHeight);
-    DrawRectangle(old, kTimeBoxTop, kCursorBoxWidth, kLabelBoxHeight);
-  }
+  whitePen.SetWidth(kCursorPen);
+  SetPen(whitePen);
+  const int old = CellLeft(cursorDrawnCell);
+  DrawRectangle(old, kPhonemeBoxTop, kCursorBoxWidth, kPhonemeBoxHeight);
+  DrawRectangle(old, kTimeBoxTop, kCursorBoxWidth, kLabelBoxHeight);
+  // The white may have taken the edge of the label it crossed.
+  cellLabelsShown[static_cast<std::size_t>(cursorDrawnCell)].known = false;
+  cursorDrawnCell = -1;
+}
+
+void WavCanvasPane::MoveCursorTo(int x) {
+  EraseCursor();
+  SetBrush(hollowBrush);
   blackPen.SetWidth(kCursorPen);
   SetPen(blackPen);
   const int n = CellUnderColumn(x);

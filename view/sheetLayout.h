@@ -82,6 +82,31 @@ constexpr int kTimeInkRight = 47;  // last
 constexpr int kTimeInkTop = 5;     // rows inside the cursor's outline
 constexpr int kTimeInkBottom = 20;
 
+// The pixels DrawRectangle(x, y, w, h) covers with a pen `pen` wide: pen / 2 of it up and left
+// of the outline, the rest down and right.
+struct PixelRect {
+  int x;
+  int y;
+  int w;
+  int h;
+};
+constexpr PixelRect RectanglePixels(Box b, int pen) {
+  return {b.x - pen / 2, b.y - pen / 2, b.w + pen, b.h + pen};
+}
+
+// What drawing a cell overwrites, in cell 0 (cell i is kCellWidth * i to the right): the label
+// boxes, the phoneme box with the cursor's outline, and the waveform's rows. A one-frame scroll
+// moves these pixels by a cell and leaves the frame work around them alone.
+constexpr PixelRect kTimeBoxPixels =
+    RectanglePixels({kBoxLeft, kTimeBoxTop, kLabelBoxWidth, kLabelBoxHeight}, 1);
+constexpr PixelRect kNumberBoxPixels =
+    RectanglePixels({kBoxLeft, kNumberBoxTop, kLabelBoxWidth, kLabelBoxHeight}, 1);
+constexpr PixelRect kPhonemeBoxPixels =
+    RectanglePixels({kBoxLeft, kPhonemeBoxTop, kCursorBoxWidth, kPhonemeBoxHeight}, kCursorPen);
+constexpr PixelRect kWavePixels = RectanglePixels(kWaveArea, 1);
+// Waveform columns a one-frame scroll keeps: all but one cell's width.
+constexpr int kWaveKeptColumns = kWaveLastColumn - kWaveFirstColumn + 1 - kCellWidth;
+
 constexpr int CellLeft(int cell) {
   return kBoxLeft + kCellWidth * cell;
 }
