@@ -111,4 +111,25 @@ void BM_PlaybackCpu_Baseline(benchmark::State& state) {
 }
 BENCHMARK(BM_PlaybackCpu_Baseline)->Iterations(1)->Unit(benchmark::kSecond);
 
+// The floor of any 1 ms tick on the GUI thread: the same precise 1 ms Qt timer with an empty
+// tick, nothing played or drawn. Most of it is the system's wake-up a thousand times a second.
+void BM_PlaybackCpu_TimerFloor(benchmark::State& state) {
+  double cpu = 0;
+  long ticks = 0;
+  for (auto _ : state) {
+    QTimer timer;
+    timer.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&timer, &QTimer::timeout, [&ticks] { ++ticks; });
+    timer.start(1);
+    const double before = ProcessCpuSeconds();
+    QEventLoop loop;
+    QTimer::singleShot(static_cast<int>(kPlaySeconds * 1000), &loop, &QEventLoop::quit);
+    loop.exec();
+    cpu = ProcessCpuSeconds() - before;
+  }
+  state.counters["cpu_percent_of_a_core"] = 100.0 * cpu / kPlaySeconds;
+  state.counters["ticks_per_second"] = static_cast<double>(ticks) / kPlaySeconds;
+}
+BENCHMARK(BM_PlaybackCpu_TimerFloor)->Iterations(1)->Unit(benchmark::kSecond);
+
 }  // namespace
