@@ -74,14 +74,22 @@ app=$!
 pids+=($app)
 window "Notice" >/dev/null # first start: the settings file is created
 xdotool key Return
-window "No Project" >/dev/null
-xdotool key alt+f o
-window "Open Project File" >/dev/null
-xdotool type --delay 20 "$work/play.txt"
-sleep 0.3
-xdotool key Return
-window "Notice" >/dev/null # the wave file is loaded
-xdotool key Return
+# Typed text is sometimes lost on a loaded machine: the open is tried again.
+main=""
+for _ in 1 2 3; do
+  window "No Project" >/dev/null
+  xdotool key alt+f o
+  window "Open Project File" >/dev/null
+  xdotool type --delay 20 "$work/play.txt"
+  sleep 0.3
+  xdotool key Return
+  window "Notice" >/dev/null # the wave file is loaded, or the open failed
+  xdotool key Return
+  sleep 0.5
+  main="$(xdotool search --onlyvisible --name "^play.txt" 2>/dev/null | head -1 || true)"
+  [ -n "$main" ] && break
+done
+[ -n "$main" ] || fail "the project did not open"
 main="$(window "play.txt")"
 
 # CPU time in ns of every thread of a process (threads that end meanwhile are not counted).
