@@ -34,9 +34,10 @@ std::string WriteClip(const TempDir& dir) {
   return dir / "clip.wav";
 }
 
-// The real play path: the window offscreen, its 1 ms timer, keys that blend on every frame, the
-// system device on SDL's dummy driver.
-void BM_PlaybackCpu(benchmark::State& state) {
+// The real play path: the window offscreen, its 1 ms timer, keys a phoneme apart every 6 frames
+// (`step` 1: the preview blends on every frame) or all one phoneme (`step` 0: nothing to draw
+// after the first tick), the system device on SDL's dummy driver.
+void PlayCpu(benchmark::State& state, int step) {
   setenv("SDL_AUDIODRIVER", "dummy", 1);
   SheetState = SheetStateRecord{};
   SheetState.fps = 24.0f;
@@ -48,7 +49,7 @@ void BM_PlaybackCpu(benchmark::State& state) {
   window->sheetView->LoadPhonemeFile(dir / "Phonem.txt");
   window->sheetView->LoadWave(clip);
   for (int frame = 0; frame < SheetState.frameCount; frame += 6) {
-    window->sheetView->track.Append(frame, (frame / 6) % 3);
+    window->sheetView->track.Append(frame, (frame / 6 * step) % 3);
   }
   window->sheetView->ReloadWindow();
   double cpu = 0;
@@ -65,7 +66,17 @@ void BM_PlaybackCpu(benchmark::State& state) {
   theApp.DestroyAllWindows();
   state.counters["cpu_percent_of_a_core"] = 100.0 * cpu / kPlaySeconds;
 }
+
+void BM_PlaybackCpu(benchmark::State& state) {
+  PlayCpu(state, 1);
+}
 BENCHMARK(BM_PlaybackCpu)->Iterations(1)->Unit(benchmark::kSecond);
+
+// The same play with nothing to draw: the ticks and the device alone.
+void BM_PlaybackCpu_Unblended(benchmark::State& state) {
+  PlayCpu(state, 0);
+}
+BENCHMARK(BM_PlaybackCpu_Unblended)->Iterations(1)->Unit(benchmark::kSecond);
 
 // The same sound through the same device alone: its thread and SDL's, nothing drawn.
 void BM_PlaybackCpu_Baseline(benchmark::State& state) {
@@ -99,5 +110,26 @@ void BM_PlaybackCpu_Baseline(benchmark::State& state) {
   state.counters["cpu_percent_of_a_core"] = 100.0 * cpu / kPlaySeconds;
 }
 BENCHMARK(BM_PlaybackCpu_Baseline)->Iterations(1)->Unit(benchmark::kSecond);
+
+// The floor of any 1 ms tick on the GUI thread: the same precise 1 ms Qt timer with an empty
+// tick, nothing played or drawn. Most of it is the system's wake-up a thousand times a second.
+void BM_PlaybackCpu_TimerFloor(benchmark::State& state) {
+  double cpu = 0;
+  long ticks = 0;
+  for (auto _ : state) {
+    QTimer timer;
+    timer.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&timer, &QTimer::timeout, [&ticks] { ++ticks; });
+    timer.start(1);
+    const double before = ProcessCpuSeconds();
+    QEventLoop loop;
+    QTimer::singleShot(static_cast<int>(kPlaySeconds * 1000), &loop, &QEventLoop::quit);
+    loop.exec();
+    cpu = ProcessCpuSeconds() - before;
+  }
+  state.counters["cpu_percent_of_a_core"] = 100.0 * cpu / kPlaySeconds;
+  state.counters["ticks_per_second"] = static_cast<double>(ticks) / kPlaySeconds;
+}
+BENCHMARK(BM_PlaybackCpu_TimerFloor)->Iterations(1)->Unit(benchmark::kSecond);
 
 }  // namespace
