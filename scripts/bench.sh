@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the benchmarks (Release) in build/bench, runs them (medians of repetitions) and prints
 # one table row per hot path: figure, baseline, ratio and goal. Extra arguments go to the
-# benchmark binary. Exits 1 when a row misses its goal or did not run.
+# benchmark binary. Exits 1 when a row misses its goal or did not run. With PELKO_BENCH_AUTOKEY=1
+# the full auto-key evaluation (scripts/eval-autokey.sh) follows the table.
 set -euo pipefail
 top="$(cd "$(dirname "$0")/.." && pwd)"
 build="$top/build/bench"
@@ -28,6 +29,7 @@ Converting a minute of 24-bit stereo, against reading and writing it | BM_Conver
 Project read, 129,600 keys, against a plain read of the file | BM_ProjectRead | BM_ProjectRead_Baseline | ratio<=4
 Project write, 129,600 keys, against a plain write and rename | BM_ProjectWrite | BM_ProjectWrite_Baseline | ratio<=4
 Playing with keys that blend, offscreen, 10 s (% of a core), against the sound alone | BM_PlaybackCpu/iterations:1@cpu_percent_of_a_core | BM_PlaybackCpu_Baseline/iterations:1@cpu_percent_of_a_core | <2 | 3
+The floor under it: a bare 1 ms timer with an empty tick (% of a core) | BM_PlaybackCpu_TimerFloor/iterations:1@cpu_percent_of_a_core | - | - | 3
 '
 
 cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=Release -DPELKO_BENCHMARKS=ON >/dev/null
@@ -119,4 +121,8 @@ NF >= 4 {
   status = met ? (goal == "-" ? "-" : "ok") : "MISSED"
   printf "| %s | %s | %s | %s | %s | %s |\n", label, figtext, basetext, ratiotext, goal, status
 }
-END { exit missed }'
+END { exit missed }' || status=$?
+if [ "${PELKO_BENCH_AUTOKEY:-0}" = 1 ]; then
+  bash "$top/scripts/eval-autokey.sh"
+fi
+exit "${status:-0}"
