@@ -69,6 +69,7 @@ struct GrammarWord {
   std::vector<Pronunciation> alternatives;
   std::vector<std::string> ownShapes;  // empty: shapes come from the phone map
   bool pauseBefore = false;
+  bool optional = false;
 };
 
 bool IsEnglish(const std::string& language) {
@@ -90,14 +91,15 @@ std::string GrammarOf(const std::vector<GrammarWord>& words, std::size_t first, 
     const GrammarWord& word = words[w];
     if ((word.pauseBefore || everyWord) && w > first) body += " [ SIL ]";
     if (word.alternatives.size() == 1) {
-      body += ' ';
+      body += word.optional ? " [ " : " ";
       body += JoinPhones(word.alternatives[0]);
+      if (word.optional) body += " ]";
     } else {
-      body += " (";
+      body += word.optional ? " [" : " (";
       for (std::size_t a = 0; a < word.alternatives.size(); ++a) {
         body += (a == 0 ? " " : " | ") + JoinPhones(word.alternatives[a]);
       }
-      body += " )";
+      body += word.optional ? " ]" : " )";
     }
   }
   body += " [ SIL ]";
@@ -218,6 +220,7 @@ bool Work::WordsOfEnglish(const std::string& text, AutoKeyResult& result) {
     if (reading == readings.end()) continue;
     GrammarWord word;
     word.pauseBefore = w.pauseBefore;
+    word.optional = w.optional;
     word.alternatives = reading->second;
     words.push_back(std::move(word));
   }

@@ -46,6 +46,22 @@ bool IsDigit(char c) {
   return c >= '0' && c <= '9';
 }
 
+bool IsYear(const std::string& digits, bool inFraction, const std::string& suffix) {
+  if (digits.size() != 4 || inFraction || !(suffix.empty() || suffix == "s")) return false;
+  const unsigned n = static_cast<unsigned>(std::stoul(digits));
+  return n >= 1100 && n <= 1999 && n % 100 != 0;
+}
+
+// A year past its tenth is read "nineteen ninety eight" by most, "nineteen hundred (and)
+// ninety eight" by others (espeak-ng among them).
+bool MayReadHundred(const std::string& token) {
+  std::string digits;
+  std::size_t i = 0;
+  while (i < token.size() && IsDigit(token[i])) digits += token[i++];
+  const std::string suffix = token.substr(i);
+  return suffix.empty() && IsYear(digits, false, suffix) && std::stoul(digits) % 100 >= 10;
+}
+
 bool IsWordChar(char c) {
   const auto u = static_cast<unsigned char>(c);
   return std::isalnum(u) != 0 || u >= 0x80 || c == '\'';
@@ -95,9 +111,7 @@ std::string SpellNumberToken(const std::string& token) {
     for (char d : digits) spoken += std::string(spoken.empty() ? "" : " ") + kOnes[d - '0'];
   } else {
     const std::uint64_t n = std::stoull(digits);
-    const bool year = digits.size() == 4 && n >= 1100 && n <= 1999 && n % 100 != 0 && !inFraction &&
-                      (suffix.empty() || suffix == "s");
-    if (year) {
+    if (IsYear(digits, inFraction, suffix)) {
       const unsigned low = static_cast<unsigned>(n % 100);
       spoken = BelowThousand(static_cast<unsigned>(n / 100)) + " " +
                (low < 10 ? "oh " + BelowThousand(low) : BelowThousand(low));
@@ -122,13 +136,16 @@ std::string SpellNumberToken(const std::string& token) {
 std::vector<TextWord> SplitWords(const std::string& text) {
   std::vector<TextWord> words;
   bool pause = false;
+  // A word written "?word" may be left out.
   const auto add = [&](const std::string& spoken) {
     std::size_t start = 0;
     while (start < spoken.size()) {
       std::size_t end = spoken.find(' ', start);
       if (end == std::string::npos) end = spoken.size();
       if (end > start) {
-        words.push_back({spoken.substr(start, end - start), pause && !words.empty()});
+        const bool optional = spoken[start] == '?';
+        const std::size_t from = optional ? start + 1 : start;
+        words.push_back({spoken.substr(from, end - from), pause && !words.empty(), optional});
         pause = false;
       }
       start = end + 1;
@@ -146,7 +163,10 @@ std::vector<TextWord> SplitWords(const std::string& text) {
               (j > i && std::isalpha(static_cast<unsigned char>(text[j])) != 0))) {
         ++j;
       }
-      add(SpellNumberToken(text.substr(i, j - i)));
+      const std::string token = text.substr(i, j - i);
+      std::string spoken = SpellNumberToken(token);
+      if (MayReadHundred(token)) spoken.insert(spoken.find(' '), " ?hundred ?and");
+      add(spoken);
       i = j;
     } else if (IsWordChar(c) && c != '\'') {
       std::size_t j = i;

@@ -11,6 +11,8 @@ namespace lipsync {
 struct TextWord {
   std::string word;
   bool pauseBefore = false;
+  // A word the speaker may leave out: the "hundred" of "nineteen (hundred) ninety eight".
+  bool optional = false;
 };
 
 // Lower-case words of the text: digits spoken ("42" -> "forty two", "1984" -> "nineteen eighty

@@ -69,6 +69,32 @@ TEST(TextWords, PunctuationMarksAPauseBeforeTheNextWord) {
   EXPECT_EQ(pauses, (std::vector<bool>{false, true, true, false, false, true, false, false, true}));
 }
 
+TEST(TextWords, AYearMayBeReadWithHundred) {
+  struct Case {
+    const char* text;
+    std::vector<std::string> words;
+    std::vector<bool> optional;
+  };
+  const Case cases[] = {
+      {"1998",
+       {"nineteen", "hundred", "and", "ninety", "eight"},
+       {false, true, true, false, false}},
+      {"1905", {"nineteen", "oh", "five"}, {false, false, false}},
+      {"1990s", {"nineteen", "nineties"}, {false, false}},
+      {"2024", {"two", "thousand", "twenty", "four"}, {false, false, false, false}},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> spelled;
+    std::vector<bool> optional;
+    for (const TextWord& w : SplitWords(c.text)) {
+      spelled.push_back(w.word);
+      optional.push_back(w.optional);
+    }
+    EXPECT_EQ(spelled, c.words) << c.text;
+    EXPECT_EQ(optional, c.optional) << c.text;
+  }
+}
+
 TEST(IpaTables, EveryPhoneOfTheTestedLanguagesHasAModelPhoneAndAShape) {
   struct Case {
     const char* ipa;
