@@ -92,7 +92,8 @@ bool Pdata::RoomForOne() const {
 
 int Pdata::Append(int frame, int phoneme) {
   if (!RoomForOne()) return 1;
-  const bool inOrder = count == 0 || KeyAt(count - 1).frame <= frame;
+  // The last key is the last run's last: no search for the common in-order append.
+  const bool inOrder = count == 0 || runs.back().back().frame <= frame;
   try {
     if (runs.empty() || runs.back().size() >= kRunKeys) {
       runs.push_back(NewRun());
