@@ -78,12 +78,12 @@ TEST(Pcm16Conversion, moreThanTwoChannelsMixDownToStereo) {
 TEST(Pcm16Conversion, headerIsTheCanonicalOneTheClipReads) {
   for (const auto& [channels, rate, bytes] :
        {std::tuple{1, 44100u, 200u}, std::tuple{2, 48000u, 8u}, std::tuple{2, 8000u, 0u}}) {
-    WavSpec spec;
-    spec.channels = static_cast<std::uint16_t>(channels);
-    spec.sampleRate = rate;
-    spec.dataSize = bytes;
+    WavSpec layout;
+    layout.channels = static_cast<std::uint16_t>(channels);
+    layout.sampleRate = rate;
+    layout.dataSize = bytes;
     const auto header = CanonicalWaveHeader(channels, rate, bytes);
-    EXPECT_EQ(std::string(header.begin(), header.end()), WavBytes(spec).substr(0, 44));
+    EXPECT_EQ(std::string(header.begin(), header.end()), WavBytes(layout).substr(0, 44));
   }
 }
 
