@@ -6,8 +6,6 @@
 
 #include "PhonemeFile.h"
 #include "ProjectFile.h"
-#include "SheetState.h"
-#include "WavCanvasPane.h"
 #include "sheetBenchmarks.h"
 #include "testFiles.h"
 
@@ -34,23 +32,6 @@ void BM_ReadProject(benchmark::State& state) {
   state.SetComplexityN(state.range(0));
 }
 BENCHMARK(BM_ReadProject)->Arg(1000)->Arg(10000)->Arg(100000)->Complexity();
-
-// One full drawing of the sheet with a waveform, as every navigation command does.
-void BM_DrawSheet(benchmark::State& state) {
-  SheetState = SheetStateRecord{};
-  TempDir dir;
-  WavSpec wav;
-  wav.samples = Pcm16(44100 * 10, 5000);
-  WriteFile(dir / "w.wav", WavBytes(wav));
-  WavCanvasPane sheet;
-  sheet.LoadWave(dir / "w.wav");
-  SheetState.firstFrame = 100;
-  for (auto _ : state) {
-    sheet.RefreshSheet();
-    benchmark::DoNotOptimize(sheet.PixelAt(300, 60));
-  }
-}
-BENCHMARK(BM_DrawSheet)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
