@@ -1,5 +1,7 @@
 #include "evalSets.h"
 
+#include <iterator>
+
 namespace {
 
 const char* const kTuneSentences[] = {
@@ -106,6 +108,35 @@ const Voice kLanguageTuningVoices[] = {
     {"+f1", 155, 65, "reverb"},
 };
 
+// More tuning material of our own: other sentences, and voices and rooms the scored set has
+// not, so a table entry is chosen on more than a few clips.
+const LanguageSentences kMoreLanguageTuning[] = {
+    {"de",
+     {"Am Wochenende besuchen wir unsere Großeltern.", "Der Zug nach München fährt um acht Uhr ab.",
+      "Mein Bruder trinkt jeden Morgen schwarzen Kaffee.",
+      "Die Blumen im Park blühen schon seit Wochen."}},
+    {"fr-fr",
+     {"Les enfants jouent au ballon dans la cour.", "Mon père lit le journal chaque matin.",
+      "Nous avons acheté du pain et du fromage.", "La petite fille porte une robe bleue."}},
+    {"es",
+     {"Mi abuela prepara una sopa muy rica.", "El tren sale a las nueve de la noche.",
+      "Nosotros comemos pescado los viernes.", "Ella escribe cartas a su mejor amiga."}},
+    {"it",
+     {"Il treno parte alle otto di mattina.", "Mia sorella compra sempre il pane fresco.",
+      "Noi beviamo un caffè al bar.", "Il ragazzo gioca a calcio nel parco."}},
+    {"pt-br",
+     {"Nós comemos arroz e feijão todos os dias.", "O trem chega às oito horas.",
+      "Minha irmã escreve cartas para o namorado.", "As crianças brincam no parque."}},
+    {"ru",
+     {"Мальчик читает интересную книгу.", "Вечером мы пьём чай с вареньем.",
+      "Моя сестра работает в больнице.", "Летом мы ездим на дачу."}},
+};
+
+const Voice kMoreLanguageTuningVoices[] = {
+    {"+m2", 185, 50, "clean"},
+    {"+f4", 165, 55, "noise+reverb"},
+};
+
 const Voice kLanguageVoices[] = {
     {"", 160, 50, "clean"},
     {"+f3", 175, 60, "noise+reverb"},
@@ -167,6 +198,22 @@ std::vector<EvalClip> EvalSet(const std::string& name) {
             clips.push_back(
                 {std::string(l.language) + v.name, v.rate, v.pitch, v.condition, sentence});
           }
+        }
+      }
+    }
+    for (std::size_t i = 0; i < std::size(kMoreLanguageTuning); ++i) {
+      for (const LanguageSentences* l : {&kLanguageTuning[i], &kMoreLanguageTuning[i]}) {
+        for (const Voice& v : kMoreLanguageTuningVoices) {
+          for (const char* sentence : l->sentences) {
+            clips.push_back(
+                {std::string(l->language) + v.name, v.rate, v.pitch, v.condition, sentence});
+          }
+        }
+      }
+      for (const Voice& v : kLanguageTuningVoices) {
+        for (const char* sentence : kMoreLanguageTuning[i].sentences) {
+          clips.push_back({std::string(kMoreLanguageTuning[i].language) + v.name, v.rate, v.pitch,
+                           v.condition, sentence});
         }
       }
     }
