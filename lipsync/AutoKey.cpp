@@ -63,22 +63,16 @@ double ThreadCpuSeconds() {
   return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
-// A word of the grammar: its alternative pronunciations in model phones, and for phonemized
-// languages the shape of each phone.
-struct GrammarWord {
-  std::vector<Pronunciation> alternatives;
-  std::vector<std::string> ownShapes;  // empty: shapes come from the phone map
-  bool pauseBefore = false;
-  bool optional = false;
-};
-
 bool IsEnglish(const std::string& language) {
   return language == "en" || language.rfind("en-", 0) == 0;
 }
 
 std::string JoinPhones(const Pronunciation& p) {
   std::string out;
-  for (const std::string& phone : p) out += (out.empty() ? "" : " ") + phone;
+  for (const std::string& phone : p) {
+    const std::string optional = OptionalPhoneOf(phone);
+    out += (out.empty() ? "" : " ") + (optional.empty() ? phone : "[ " + optional + " ]");
+  }
   return out;
 }
 
@@ -234,37 +228,7 @@ bool Work::WordsOfLanguage(const std::string& text, AutoKeyResult& result) {
     result.detail = options.language;
     return false;
   }
-  for (std::size_t c = 0; c < clauses.size(); ++c) {
-    for (std::size_t w = 0; w < clauses[c].size(); ++w) {
-      GrammarWord word;
-      word.pauseBefore = c > 0 && w == 0;
-      Pronunciation p;
-      std::string spelled;
-      bool ok = true;
-      for (const std::string& ipa : clauses[c][w]) {
-        spelled += ipa;
-        IpaPhone phone;
-        if (!LookUpIpa(ipa, phone, options.language)) {
-          ok = false;
-          continue;
-        }
-        const std::size_t withGlide = phone.modelPhones.size();
-        DropPalatalGlide(ipa, phone);
-        if (phone.modelPhones.size() < withGlide) {
-          if (glides) LookUpIpa(ipa, phone, options.language);
-          glided = glides;
-        }
-        p.insert(p.end(), phone.modelPhones.begin(), phone.modelPhones.end());
-        word.ownShapes.insert(word.ownShapes.end(), phone.shapes.begin(), phone.shapes.end());
-      }
-      if (!ok || p.empty()) {
-        result.unknownWords.push_back("/" + spelled + "/");
-        continue;
-      }
-      word.alternatives.push_back(std::move(p));
-      words.push_back(std::move(word));
-    }
-  }
+  GrammarWordsOfIpa(clauses, options.language, glides, words, result.unknownWords, glided);
   return true;
 }
 
@@ -293,6 +257,7 @@ AutoKeyCode Work::AlignWords(SphinxAligner& aligner, const std::vector<short>& s
   timed.clear();
   const double rangeStart = static_cast<double>(first) / rate;
   std::vector<std::string> ownShapes;
+  std::vector<std::string> alignedPhones;
   const std::size_t utterances = std::min(ranges.size(), cuts.size() - 1);
   for (std::size_t u = 0; u < utterances; ++u) {
     const SampleRange range = ranges[u];
@@ -300,10 +265,6 @@ AutoKeyCode Work::AlignWords(SphinxAligner& aligner, const std::vector<short>& s
     if (cuts[u] >= lastWord) continue;
     const std::vector<short> piece(samples.begin() + static_cast<std::ptrdiff_t>(range.start),
                                    samples.begin() + static_cast<std::ptrdiff_t>(range.end));
-    ownShapes.clear();
-    for (std::size_t w = cuts[u]; w < lastWord; ++w) {
-      ownShapes.insert(ownShapes.end(), words[w].ownShapes.begin(), words[w].ownShapes.end());
-    }
     std::vector<AlignedPhone> phones;
     const double done = static_cast<double>(range.start) / samples.size();
     const double share = static_cast<double>(range.end - range.start) / samples.size();
@@ -323,20 +284,21 @@ AutoKeyCode Work::AlignWords(SphinxAligner& aligner, const std::vector<short>& s
     TrimToSpeech(phones, static_cast<int>(speech.first), static_cast<int>(speech.end));
     const double offset =
         rangeStart + static_cast<double>(range.start) / 16000.0 + kAlignerOffsetSeconds;
-    std::size_t spoken = 0;
-    for (const AlignedPhone& p : phones) {
-      int shape = rest;
-      if (p.phone != "SIL") {
-        std::string name;
-        if (!ownShapes.empty() && spoken < ownShapes.size()) {
-          name = ownShapes[spoken];
-        } else {
-          const auto mapped = phonemap.find(p.phone);
-          name = mapped == phonemap.end() ? p.phone : mapped->second;
-        }
-        ++spoken;
-        shape = ShapeIndex(name, result);
+    // Each phone keys the shape of the grammar's phone it was aligned as.
+    alignedPhones.clear();
+    for (const AlignedPhone& p : phones) alignedPhones.push_back(p.phone);
+    if (!ShapesOfPath(words, cuts[u], lastWord, alignedPhones, "rest", ownShapes)) {
+      ownShapes.assign(phones.size(), {});
+    }
+    for (std::size_t i = 0; i < phones.size(); ++i) {
+      const AlignedPhone& p = phones[i];
+      // "rest": a silence between words; empty: the phone map's shape.
+      std::string name = ownShapes[i];
+      if (name.empty() && p.phone != "SIL") {
+        const auto mapped = phonemap.find(p.phone);
+        name = mapped == phonemap.end() ? p.phone : mapped->second;
       }
+      const int shape = name.empty() || name == "rest" ? rest : ShapeIndex(name, result);
       const double t0 = offset + p.start * kAlignerFrameSeconds;
       const double t1 = offset + p.end * kAlignerFrameSeconds;
       if (shape < 0) {

@@ -77,11 +77,13 @@ IpaWord SplitIpaWord(const std::string& phones) {
       ++i;
       continue;
     }
-    // Primary and secondary stress (U+02C8, U+02CC) and the syllable break mark are not phones.
+    // Primary and secondary stress (U+02C8, U+02CC) stay in front of the phone they stress.
     if (phones.compare(i, 2, "\xCB\x88") == 0 || phones.compare(i, 2, "\xCB\x8C") == 0) {
+      if (phone.empty()) phone = phones.substr(i, 2);
       i += 2;
       continue;
     }
+    // The syllable break mark and the like are not phones.
     if (phones[i] == '-' || phones[i] == '\'' || phones[i] == ',') {
       ++i;
       continue;

@@ -6,7 +6,7 @@
 
 namespace lipsync {
 
-// A clause of phonemized text: its words, each a list of IPA phones (stress marks dropped).
+// A clause of phonemized text: its words, each a list of IPA phones.
 using IpaWord = std::vector<std::string>;
 using IpaClause = std::vector<IpaWord>;
 
@@ -21,7 +21,8 @@ bool EspeakKnowsLanguage(const std::string& language);
 // espeak-ng's languages: (language code, display name), sorted by display name.
 std::vector<std::pair<std::string, std::string>> EspeakLanguages();
 
-// Splits one espeak-ng phone string "h_ə_l_ˈoʊ" into phones, dropping stress marks.
+// Splits one espeak-ng phone string "h_ə_l_ˈoʊ" into phones; a stress mark stays in front of
+// the phone it stresses ("ˈoʊ"), and the short pauses it writes as empty phones are left out.
 IpaWord SplitIpaWord(const std::string& phones);
 
 }  // namespace lipsync

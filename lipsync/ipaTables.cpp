@@ -126,8 +126,9 @@ constexpr Entry kTable[] = {
     {"ɥ", "W", "WQ"},
     {"ʋ", "V", "FV"},
     {"ɹ", "R", "etc"},
-    // A trill or tap is a brief tongue-tip closure: nearer the model's flap (D) than its R.
-    {"r", "D", "etc"},
+    // A tap is a brief tongue-tip closure: nearer the model's flap (D) than its R. A trill is
+    // two or three of them, longer than one flap lasts.
+    {"r", "D D", "etc etc"},
     {"ɾ", "D", "etc"},
     {"ʀ", "R", "etc"},
     {"ɽ", "R", "etc"},
@@ -141,12 +142,17 @@ constexpr Entry kTable[] = {
 };
 
 // Where espeak-ng's IPA for a language means another sound: its Russian "y" is ы, the
-// unrounded close central vowel, not the front rounded [y] of German and French.
+// unrounded close central vowel, not the front rounded [y] of German and French. A language
+// names its voices too: "fr" is fr-fr and fr-be.
 struct LanguageEntry {
   const char* language;
   Entry entry;
 };
 constexpr LanguageEntry kLanguageTable[] = {
+    // French [y] is a front vowel: the model's front IH finds it better than its back UW.
+    {"fr", {"y", "IH", "U"}},
+    // espeak-ng's German schwa is short and fronted, nearer EH than the model's AH.
+    {"de", {"ə", "EH", "AI"}},
     {"ru", {"y", "IH", "E"}},
     {"ru", {"yː", "IH", "E"}},
     // espeak-ng's Russian speaks these palatalised consonants as the plain consonant and a
@@ -169,13 +175,18 @@ constexpr LanguageEntry kLanguageTable[] = {
 
 // Length, nasal, palatal, syllabic, non-syllabic, aspiration, labial, rhotic, dental,
 // voiceless, retracted, raised marks; the quote espeak-ng writes in some Russian vowels.
-constexpr const char* kMarks[] = {"ː",      "ˑ", "\u0303", "ʲ",      "\u0329", "\u032F",
-                                  "ʰ",      "ʷ", "˞",      "\u032A", "\u0325", "\u031E",
-                                  "\u031D", "ˤ", "\"",     "\u0361", ":",      "-"};
+constexpr const char* kMarks[] = {"ː",  "ˑ",      "\u0303", "ʲ",      "\u0329", "\u032F", "ʰ",
+                                  "ʷ",  "˞",      "\u032A", "\u0325", "\u031E", "\u031D", "ˤ",
+                                  "\"", "\u0361", ":",      "-",      "ˈ",      "ˌ"};
+
+bool SpeaksLanguage(const std::string& voice, const char* language) {
+  const std::size_t n = std::strlen(language);
+  return voice.compare(0, n, language) == 0 && (voice.size() == n || voice[n] == '-');
+}
 
 const Entry* FindWhole(const std::string& ipa, const std::string& language) {
   for (const LanguageEntry& l : kLanguageTable) {
-    if (language == l.language && ipa == l.entry.ipa) return &l.entry;
+    if (SpeaksLanguage(language, l.language) && ipa == l.entry.ipa) return &l.entry;
   }
   for (const Entry& e : kTable) {
     if (ipa == e.ipa) return &e;
@@ -204,6 +215,20 @@ void Append(const Entry& e, IpaPhone& out) {
 }
 
 }  // namespace
+
+bool MayBeLeftOut(const std::string& ipa, const std::string& language) {
+  // espeak-ng's Russian reduces these unstressed vowels to a few milliseconds, shorter than
+  // the shortest phone the model can align.
+  struct Reduced {
+    const char* language;
+    const char* vowel;
+  };
+  constexpr Reduced kReduced[] = {{"ru", "ʌ"}, {"ru", "ə"}, {"ru", "i"}};
+  for (const Reduced& r : kReduced) {
+    if (SpeaksLanguage(language, r.language) && ipa == r.vowel) return true;
+  }
+  return false;
+}
 
 void DropPalatalGlide(const std::string& ipa, IpaPhone& phone) {
   if (ipa.find("ʲ") == std::string::npos || ipa == "ʲ" || phone.modelPhones.size() < 2 ||

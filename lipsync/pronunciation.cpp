@@ -1,7 +1,12 @@
 #include "pronunciation.h"
 
 #include <fstream>
+#include <functional>
+#include <set>
 #include <sstream>
+#include <utility>
+
+#include "ipaTables.h"
 
 namespace lipsync {
 
@@ -42,6 +47,101 @@ bool ReadPhonemap(const std::string& path, std::map<std::string, std::string>& p
     if (fields >> phone >> shape) phoneToShape[phone] = shape;
   }
   return true;
+}
+
+std::string OptionalPhoneOf(const std::string& phone) {
+  if (phone.size() < 3 || phone.front() != '[' || phone.back() != ']') return {};
+  return phone.substr(1, phone.size() - 2);
+}
+
+void GrammarWordsOfIpa(const std::vector<IpaClause>& clauses, const std::string& language,
+                       bool glides, std::vector<GrammarWord>& words,
+                       std::vector<std::string>& unknown, bool& glided) {
+  for (std::size_t c = 0; c < clauses.size(); ++c) {
+    for (std::size_t w = 0; w < clauses[c].size(); ++w) {
+      GrammarWord word;
+      word.pauseBefore = c > 0 && w == 0;
+      Pronunciation p;
+      std::vector<std::string> shapes;
+      std::string spelled;
+      bool ok = true;
+      for (const std::string& ipa : clauses[c][w]) {
+        spelled += ipa;
+        IpaPhone phone;
+        if (!LookUpIpa(ipa, phone, language)) {
+          ok = false;
+          continue;
+        }
+        const std::size_t withGlide = phone.modelPhones.size();
+        DropPalatalGlide(ipa, phone);
+        if (phone.modelPhones.size() < withGlide) {
+          if (glides) LookUpIpa(ipa, phone, language);
+          glided = glided || glides;
+        }
+        if (phone.modelPhones.empty()) continue;
+        if (phone.modelPhones.size() == 1 && MayBeLeftOut(ipa, language)) {
+          phone.modelPhones[0] = "[" + phone.modelPhones[0] + "]";
+        }
+        p.insert(p.end(), phone.modelPhones.begin(), phone.modelPhones.end());
+        shapes.insert(shapes.end(), phone.shapes.begin(), phone.shapes.end());
+      }
+      if (!ok || p.empty()) {
+        unknown.push_back("/" + spelled + "/");
+        continue;
+      }
+      word.alternatives.push_back(std::move(p));
+      word.shapes.push_back(std::move(shapes));
+      words.push_back(std::move(word));
+    }
+  }
+}
+
+bool ShapesOfPath(const std::vector<GrammarWord>& words, std::size_t first, std::size_t end,
+                  const std::vector<std::string>& aligned, const std::string& restShape,
+                  std::vector<std::string>& shapes) {
+  const std::size_t n = aligned.size();
+  shapes.assign(n, {});
+  // Word boundaries known to lead nowhere: the search stays linear in the phones.
+  std::set<std::pair<std::size_t, std::size_t>> deadEnds;
+  std::function<bool(std::size_t, std::size_t)> atWord;
+  const auto shapeOf = [&](const GrammarWord& word, std::size_t a, std::size_t j) {
+    return a < word.shapes.size() && j < word.shapes[a].size() ? word.shapes[a][j] : std::string();
+  };
+  std::function<bool(std::size_t, std::size_t, std::size_t, std::size_t)> inWord =
+      [&](std::size_t w, std::size_t a, std::size_t j, std::size_t i) {
+        const Pronunciation& phones = words[w].alternatives[a];
+        if (j == phones.size()) return atWord(w + 1, i);
+        const std::string optional = OptionalPhoneOf(phones[j]);
+        const std::string& needed = optional.empty() ? phones[j] : optional;
+        if (i < n && aligned[i] == needed) {
+          shapes[i] = shapeOf(words[w], a, j);
+          if (inWord(w, a, j + 1, i + 1)) return true;
+        }
+        return !optional.empty() && inWord(w, a, j + 1, i);
+      };
+  atWord = [&](std::size_t w, std::size_t i) {
+    if (deadEnds.count({w, i}) != 0) return false;
+    if (w == end) {
+      bool silent = true;
+      for (std::size_t k = i; k < n && silent; ++k) {
+        silent = aligned[k] == "SIL";
+        shapes[k] = restShape;
+      }
+      if (silent) return true;
+    } else {
+      for (std::size_t a = 0; a < words[w].alternatives.size(); ++a) {
+        if (inWord(w, a, 0, i)) return true;
+      }
+      if (words[w].optional && atWord(w + 1, i)) return true;
+    }
+    if (i < n && aligned[i] == "SIL") {
+      shapes[i] = restShape;
+      if (atWord(w, i + 1)) return true;
+    }
+    deadEnds.insert({w, i});
+    return false;
+  };
+  return first <= end && end <= words.size() && atWord(first, 0);
 }
 
 }  // namespace lipsync

@@ -5,9 +5,39 @@
 #include <string>
 #include <vector>
 
+#include "EspeakPhonemizer.h"
+
 namespace lipsync {
 
 using Pronunciation = std::vector<std::string>;
+
+// A word of the alignment grammar: its alternative pronunciations in model phones, a phone in
+// brackets ("[SIL]") one the speaker may leave out; for phonemized languages the shape each
+// phone keys, per alternative (empty: the phone map's shape).
+struct GrammarWord {
+  std::vector<Pronunciation> alternatives;
+  std::vector<std::vector<std::string>> shapes;
+  bool pauseBefore = false;
+  bool optional = false;
+};
+
+// The phone in the brackets of an optional phone; empty for a phone that must be heard.
+std::string OptionalPhoneOf(const std::string& phone);
+
+// A language's words from espeak-ng's IPA: each phone through the IPA tables, palatalised
+// consonants with their glide when `glides` (`glided` tells whether any had one), a vowel the
+// language may reduce to nothing optional. Words with a phone in no table go to `unknown`,
+// spelled in IPA between slashes.
+void GrammarWordsOfIpa(const std::vector<IpaClause>& clauses, const std::string& language,
+                       bool glides, std::vector<GrammarWord>& words,
+                       std::vector<std::string>& unknown, bool& glided);
+
+// The shape each of the aligner's phones keys: `aligned` (the phones of the path through the
+// grammar of words [first, end), silences "SIL") matched to the words' own phones. A silence
+// between words keys `restShape`. False when the phones are no path through the grammar.
+bool ShapesOfPath(const std::vector<GrammarWord>& words, std::size_t first, std::size_t end,
+                  const std::vector<std::string>& aligned, const std::string& restShape,
+                  std::vector<std::string>& shapes);
 
 // Reads the pronunciations of only `words` from a CMU-style dictionary ("word PH PH",
 // alternatives as "word(2) ..."). False when the file cannot be read.

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "AutoKey.h"
+#include "EspeakPhonemizer.h"
 #include "Resampler.h"
 #include "ipaTables.h"
 #include "keyTiming.h"
@@ -110,8 +111,10 @@ TEST(IpaTables, EveryPhoneOfTheTestedLanguagesHasAModelPhoneAndAShape) {
       {"ɔ̃", {"AO"}, {"O"}},                // French nasal vowel
       {"y", {"UW"}, {"U"}},                // front rounded vowel keys rounded lips
       {"ø", {"ER"}, {"O"}},
-      {"ʁ", {"G"}, {"etc"}},  // uvular r: nearest place of the model's phones
-      {"r", {"D"}, {"etc"}},  // trilled r: a tongue-tip closure like the flap
+      {"ʁ", {"G"}, {"etc"}},              // uvular r: nearest place of the model's phones
+      {"r", {"D", "D"}, {"etc", "etc"}},  // trilled r: two tongue-tip closures like the flap
+      {"ɾ", {"D"}, {"etc"}},
+      {"ˈa", {"AA"}, {"AI"}},  // a stress mark in front is no phone
       {"ɲ", {"N", "Y"}, {"etc", "etc"}},
       {"ʎ", {"L", "Y"}, {"L", "etc"}},
       {"β", {"B"}, {"MBP"}},
@@ -132,6 +135,19 @@ TEST(IpaTables, EveryPhoneOfTheTestedLanguagesHasAModelPhoneAndAShape) {
   EXPECT_EQ(p.shapes, std::vector<std::string>{"E"});
   ASSERT_TRUE(LookUpIpa("y", p, "de"));
   EXPECT_EQ(p.shapes, std::vector<std::string>{"U"});
+  // French [y] aligns as a front vowel, in every French voice, and still keys rounded lips.
+  for (const char* french : {"fr", "fr-fr", "fr-be"}) {
+    ASSERT_TRUE(LookUpIpa("y", p, french)) << french;
+    EXPECT_EQ(p.modelPhones, std::vector<std::string>{"IH"}) << french;
+    EXPECT_EQ(p.shapes, std::vector<std::string>{"U"}) << french;
+  }
+  ASSERT_TRUE(LookUpIpa("y", p, "frx"));
+  EXPECT_EQ(p.modelPhones, std::vector<std::string>{"UW"});
+  ASSERT_TRUE(LookUpIpa("ə", p, "de"));
+  EXPECT_EQ(p.modelPhones, std::vector<std::string>{"EH"});
+  EXPECT_EQ(p.shapes, std::vector<std::string>{"AI"});
+  ASSERT_TRUE(LookUpIpa("ə", p, "fr-fr"));
+  EXPECT_EQ(p.modelPhones, std::vector<std::string>{"AH"});
   // A lone palatalisation mark belongs to the consonant before it; espeak-ng's Russian speaks
   // it as a palatal glide of its own.
   ASSERT_TRUE(LookUpIpa("ʲ", p));
@@ -149,6 +165,30 @@ TEST(IpaTables, EveryPhoneOfTheTestedLanguagesHasAModelPhoneAndAShape) {
   ASSERT_TRUE(LookUpIpa("ɲ", p));
   DropPalatalGlide("ɲ", p);
   EXPECT_EQ(p.modelPhones, (std::vector<std::string>{"N", "Y"}));
+}
+
+TEST(IpaTables, OnlyUnstressedReducedVowelsMayBeLeftOut) {
+  struct Case {
+    const char* ipa;
+    const char* language;
+    bool leftOut;
+  };
+  const Case cases[] = {
+      {"ʌ", "ru", true},     {"ə", "ru", true},   {"i", "ru", true},  {"ˈi", "ru", false},
+      {"ˌʌ", "ru", false},   {"ɑ", "ru", false},  {"m", "ru", false}, {"ə", "de", false},
+      {"ʌ", "en-us", false}, {"i", "rux", false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(MayBeLeftOut(c.ipa, c.language), c.leftOut) << c.ipa << " " << c.language;
+  }
+}
+
+TEST(EspeakPhonemizer, PhonesKeepTheirStressInFront) {
+  EXPECT_EQ(SplitIpaWord("h_ə_l_ˈoʊ"), (IpaWord{"h", "ə", "l", "ˈoʊ"}));
+  EXPECT_EQ(SplitIpaWord("k_ˌœ_n_ə_n"), (IpaWord{"k", "ˌœ", "n", "ə", "n"}));
+  // Empty phones (espeak-ng's short pauses) and syllable marks are no phones.
+  EXPECT_EQ(SplitIpaWord("z_ˈɑ_f_t__r_a"), (IpaWord{"z", "ˈɑ", "f", "t", "r", "a"}));
+  EXPECT_EQ(SplitIpaWord("m_a-"), (IpaWord{"m", "a"}));
 }
 
 TEST(KeyTiming, EachFrameShowsTheShapeItHearsLongest) {
@@ -285,6 +325,77 @@ TEST(Pronunciation, OnlyTheWordsAskedForAreRead) {
   EXPECT_EQ(found.size(), 2u);
   EXPECT_EQ(found["bob"].size(), 2u);
   EXPECT_EQ(found["bob"][1], (Pronunciation{"B", "AO", "B"}));
+}
+
+TEST(Pronunciation, LanguageWordsKeepEachPhonesShape) {
+  // "мой сосед": s ʌ sʲ ˈe t, the unstressed [ʌ] optional; "pʲ" with its glide.
+  const std::vector<IpaClause> clauses = {{{"m", "ˈo", "j"}, {"s", "ʌ", "sʲ", "ˈe", "t"}},
+                                          {{"pʲ", "ˈa"}, {"ǂ"}}};
+  std::vector<GrammarWord> words;
+  std::vector<std::string> unknown;
+  bool glided = false;
+  GrammarWordsOfIpa(clauses, "ru", true, words, unknown, glided);
+  ASSERT_EQ(words.size(), 3u);
+  EXPECT_EQ(words[0].alternatives, (std::vector<Pronunciation>{{"M", "OW", "Y"}}));
+  EXPECT_EQ(words[0].shapes, (std::vector<std::vector<std::string>>{{"MBP", "O", "etc"}}));
+  EXPECT_EQ(words[1].alternatives[0], (Pronunciation{"S", "[AH]", "S", "EY", "T"}));
+  EXPECT_EQ(words[1].shapes[0], (std::vector<std::string>{"etc", "AI", "etc", "E", "etc"}));
+  EXPECT_FALSE(words[1].pauseBefore);
+  EXPECT_TRUE(words[2].pauseBefore);  // a new clause
+  EXPECT_EQ(words[2].alternatives[0], (Pronunciation{"P", "Y", "AA"}));
+  EXPECT_EQ(words[2].shapes[0], (std::vector<std::string>{"MBP", "etc", "AI"}));
+  EXPECT_TRUE(glided);
+  EXPECT_EQ(unknown, std::vector<std::string>{"/ǂ/"});
+  // Without the glide: [pʲ] as P alone.
+  words.clear();
+  glided = false;
+  GrammarWordsOfIpa(clauses, "ru", false, words, unknown, glided);
+  ASSERT_EQ(words.size(), 3u);
+  EXPECT_EQ(words[2].alternatives[0], (Pronunciation{"P", "AA"}));
+  EXPECT_FALSE(glided);
+  // Elsewhere the same vowel must be heard.
+  words.clear();
+  GrammarWordsOfIpa({{{"s", "ʌ"}}}, "en-us", true, words, unknown, glided);
+  ASSERT_EQ(words.size(), 1u);
+  EXPECT_EQ(words[0].alternatives[0], (Pronunciation{"S", "AH"}));
+}
+
+TEST(Pronunciation, EachAlignedPhoneKeysTheShapeOfTheGrammarPhoneItMatched) {
+  GrammarWord optionalVowel;  // S [AH] M, the vowel keyed O
+  optionalVowel.alternatives = {{"S", "[AH]", "M"}};
+  optionalVowel.shapes = {{"etc", "O", "MBP"}};
+  GrammarWord twoWays;  // N | N AA, each phone its own shape
+  twoWays.alternatives = {{"N"}, {"N", "AA"}};
+  twoWays.shapes = {{"L"}, {"etc", "AI"}};
+  GrammarWord mapped;  // no shapes of its own: the phone map's
+  mapped.alternatives = {{"B", "IY"}};
+  const std::vector<GrammarWord> words = {optionalVowel, twoWays, mapped};
+  struct Case {
+    std::vector<std::string> aligned;
+    bool fits;
+    std::vector<std::string> shapes;
+  };
+  const Case cases[] = {
+      {{"SIL", "S", "AH", "M", "N", "B", "IY", "SIL"},
+       true,
+       {"rest", "etc", "O", "MBP", "L", "", "", "rest"}},
+      {{"S", "M", "SIL", "N", "AA", "B", "IY"}, true, {"etc", "MBP", "rest", "etc", "AI", "", ""}},
+      {{"S", "M", "N", "AA"}, false, {}},                   // a word missing
+      {{"S", "AH", "AH", "M", "N", "B", "IY"}, false, {}},  // a phone too many
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> shapes;
+    EXPECT_EQ(ShapesOfPath(words, 0, 3, c.aligned, "rest", shapes), c.fits);
+    if (c.fits) {
+      EXPECT_EQ(shapes, c.shapes);
+    }
+  }
+  // The grammar of words [1, 3) only.
+  std::vector<std::string> shapes;
+  ASSERT_TRUE(ShapesOfPath(words, 1, 3, {"N", "B", "IY"}, "rest", shapes));
+  EXPECT_EQ(shapes, (std::vector<std::string>{"L", "", ""}));
+  EXPECT_EQ(OptionalPhoneOf("[AH]"), "AH");
+  EXPECT_EQ(OptionalPhoneOf("AH"), "");
 }
 
 TEST(Phonemap, ShippedMapKeysEveryModelPhoneWithAShippedShape) {
