@@ -153,6 +153,8 @@ constexpr LanguageEntry kLanguageTable[] = {
     {"fr", {"y", "IH", "U"}},
     // espeak-ng's German schwa is short and fronted, nearer EH than the model's AH.
     {"de", {"ə", "EH", "AI"}},
+    // Its Russian [e] mostly follows a palatal glide, which the model's EY begins much like.
+    {"ru", {"e", "EH", "E"}},
     {"ru", {"y", "IH", "E"}},
     {"ru", {"yː", "IH", "E"}},
     // espeak-ng's Russian speaks these palatalised consonants as the plain consonant and a
@@ -179,6 +181,13 @@ constexpr const char* kMarks[] = {"ː",  "ˑ",      "\u0303", "ʲ",      "\u0329
                                   "ʷ",  "˞",      "\u032A", "\u0325", "\u031E", "\u031D", "ˤ",
                                   "\"", "\u0361", ":",      "-",      "ˈ",      "ˌ"};
 
+// The model's OW glides to [ʊ] as English [o] does; other languages' [o] is a pure vowel,
+// which its steady AO finds better. Not for English, nor for the readings asked for with no
+// language.
+constexpr Entry kPureVowels[] = {
+    {"o", "AO", "O"},
+};
+
 bool SpeaksLanguage(const std::string& voice, const char* language) {
   const std::size_t n = std::strlen(language);
   return voice.compare(0, n, language) == 0 && (voice.size() == n || voice[n] == '-');
@@ -187,6 +196,11 @@ bool SpeaksLanguage(const std::string& voice, const char* language) {
 const Entry* FindWhole(const std::string& ipa, const std::string& language) {
   for (const LanguageEntry& l : kLanguageTable) {
     if (SpeaksLanguage(language, l.language) && ipa == l.entry.ipa) return &l.entry;
+  }
+  if (!language.empty() && !SpeaksLanguage(language, "en")) {
+    for (const Entry& e : kPureVowels) {
+      if (ipa == e.ipa) return &e;
+    }
   }
   for (const Entry& e : kTable) {
     if (ipa == e.ipa) return &e;

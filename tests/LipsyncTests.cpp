@@ -148,6 +148,21 @@ TEST(IpaTables, EveryPhoneOfTheTestedLanguagesHasAModelPhoneAndAShape) {
   EXPECT_EQ(p.shapes, std::vector<std::string>{"AI"});
   ASSERT_TRUE(LookUpIpa("ə", p, "fr-fr"));
   EXPECT_EQ(p.modelPhones, std::vector<std::string>{"AH"});
+  ASSERT_TRUE(LookUpIpa("ˈe", p, "ru"));
+  EXPECT_EQ(p.modelPhones, std::vector<std::string>{"EH"});
+  ASSERT_TRUE(LookUpIpa("e", p, "es"));
+  EXPECT_EQ(p.modelPhones, std::vector<std::string>{"EY"});
+  // A pure [o] outside English; English (and a reading asked with no language) keeps OW.
+  struct PureO {
+    const char* language;
+    const char* model;
+  };
+  for (const PureO& o : {PureO{"it", "AO"}, PureO{"pt-br", "AO"}, PureO{"ru", "AO"},
+                         PureO{"en-gb-scotland", "OW"}, PureO{"en", "OW"}, PureO{"", "OW"}}) {
+    ASSERT_TRUE(LookUpIpa("oː", p, o.language)) << o.language;
+    EXPECT_EQ(p.modelPhones, std::vector<std::string>{o.model}) << o.language;
+    EXPECT_EQ(p.shapes, std::vector<std::string>{"O"}) << o.language;
+  }
   // A lone palatalisation mark belongs to the consonant before it; espeak-ng's Russian speaks
   // it as a palatal glide of its own.
   ASSERT_TRUE(LookUpIpa("ʲ", p));
@@ -336,9 +351,9 @@ TEST(Pronunciation, LanguageWordsKeepEachPhonesShape) {
   bool glided = false;
   GrammarWordsOfIpa(clauses, "ru", true, words, unknown, glided);
   ASSERT_EQ(words.size(), 3u);
-  EXPECT_EQ(words[0].alternatives, (std::vector<Pronunciation>{{"M", "OW", "Y"}}));
+  EXPECT_EQ(words[0].alternatives, (std::vector<Pronunciation>{{"M", "AO", "Y"}}));
   EXPECT_EQ(words[0].shapes, (std::vector<std::vector<std::string>>{{"MBP", "O", "etc"}}));
-  EXPECT_EQ(words[1].alternatives[0], (Pronunciation{"S", "[AH]", "S", "EY", "T"}));
+  EXPECT_EQ(words[1].alternatives[0], (Pronunciation{"S", "[AH]", "S", "EH", "T"}));
   EXPECT_EQ(words[1].shapes[0], (std::vector<std::string>{"etc", "AI", "etc", "E", "etc"}));
   EXPECT_FALSE(words[1].pauseBefore);
   EXPECT_TRUE(words[2].pauseBefore);  // a new clause
