@@ -126,9 +126,8 @@ constexpr Entry kTable[] = {
     {"ɥ", "W", "WQ"},
     {"ʋ", "V", "FV"},
     {"ɹ", "R", "etc"},
-    // A tap is a brief tongue-tip closure: nearer the model's flap (D) than its R. A trill is
-    // two or three of them, longer than one flap lasts.
-    {"r", "D D", "etc etc"},
+    // A tap is a brief tongue-tip closure: nearer the model's flap (D) than its R.
+    {"r", "D", "etc"},
     {"ɾ", "D", "etc"},
     {"ʀ", "R", "etc"},
     {"ɽ", "R", "etc"},
@@ -181,11 +180,13 @@ constexpr const char* kMarks[] = {"ː",  "ˑ",      "\u0303", "ʲ",      "\u0329
                                   "ʷ",  "˞",      "\u032A", "\u0325", "\u031E", "\u031D", "ˤ",
                                   "\"", "\u0361", ":",      "-",      "ˈ",      "ˌ"};
 
-// The model's OW glides to [ʊ] as English [o] does; other languages' [o] is a pure vowel,
-// which its steady AO finds better. Not for English, nor for the readings asked for with no
-// language.
-constexpr Entry kPureVowels[] = {
+// For every language but English (not for readings asked with no language either): [o] is a
+// pure vowel, which the model's steady AO finds better than its OW, gliding to [ʊ] as English
+// [o] does; [r] is a trill of two or three taps, longer than one flap (English voices write it
+// for a single tap).
+constexpr Entry kOtherLanguages[] = {
     {"o", "AO", "O"},
+    {"r", "D D", "etc etc"},
 };
 
 bool SpeaksLanguage(const std::string& voice, const char* language) {
@@ -198,7 +199,7 @@ const Entry* FindWhole(const std::string& ipa, const std::string& language) {
     if (SpeaksLanguage(language, l.language) && ipa == l.entry.ipa) return &l.entry;
   }
   if (!language.empty() && !SpeaksLanguage(language, "en")) {
-    for (const Entry& e : kPureVowels) {
+    for (const Entry& e : kOtherLanguages) {
       if (ipa == e.ipa) return &e;
     }
   }

@@ -111,8 +111,8 @@ TEST(IpaTables, EveryPhoneOfTheTestedLanguagesHasAModelPhoneAndAShape) {
       {"ɔ̃", {"AO"}, {"O"}},                // French nasal vowel
       {"y", {"UW"}, {"U"}},                // front rounded vowel keys rounded lips
       {"ø", {"ER"}, {"O"}},
-      {"ʁ", {"G"}, {"etc"}},              // uvular r: nearest place of the model's phones
-      {"r", {"D", "D"}, {"etc", "etc"}},  // trilled r: two tongue-tip closures like the flap
+      {"ʁ", {"G"}, {"etc"}},  // uvular r: nearest place of the model's phones
+      {"r", {"D"}, {"etc"}},  // r: a tongue-tip closure like the flap
       {"ɾ", {"D"}, {"etc"}},
       {"ˈa", {"AA"}, {"AI"}},  // a stress mark in front is no phone
       {"ɲ", {"N", "Y"}, {"etc", "etc"}},
@@ -152,6 +152,14 @@ TEST(IpaTables, EveryPhoneOfTheTestedLanguagesHasAModelPhoneAndAShape) {
   EXPECT_EQ(p.modelPhones, std::vector<std::string>{"EH"});
   ASSERT_TRUE(LookUpIpa("e", p, "es"));
   EXPECT_EQ(p.modelPhones, std::vector<std::string>{"EY"});
+  // A trill outside English is two taps.
+  for (const char* trilled : {"it", "ru", "es"}) {
+    ASSERT_TRUE(LookUpIpa("r", p, trilled)) << trilled;
+    EXPECT_EQ(p.modelPhones, (std::vector<std::string>{"D", "D"})) << trilled;
+    EXPECT_EQ(p.shapes, (std::vector<std::string>{"etc", "etc"})) << trilled;
+  }
+  ASSERT_TRUE(LookUpIpa("r", p, "en-gb-scotland"));
+  EXPECT_EQ(p.modelPhones, std::vector<std::string>{"D"});
   // A pure [o] outside English; English (and a reading asked with no language) keeps OW.
   struct PureO {
     const char* language;
