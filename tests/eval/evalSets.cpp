@@ -132,6 +132,13 @@ const LanguageSentences kMoreLanguageTuning[] = {
       "Моя сестра работает в больнице.", "Летом мы ездим на дачу."}},
 };
 
+// French has the most nasal vowels and liaisons to find: more of them, with every tuning voice.
+const char* const kMoreFrenchTuning[] = {
+    "Le boulanger vend du pain tendre le dimanche.", "Mon oncle chante une chanson très longue.",
+    "Ils ont trouvé un grand champ de lavande.",     "Nous attendons le train de onze heures.",
+    "Les avions volent au-dessus des montagnes.",    "Combien de bonbons veux-tu prendre?",
+};
+
 const Voice kMoreLanguageTuningVoices[] = {
     {"+m2", 185, 50, "clean"},
     {"+f4", 165, 55, "noise+reverb"},
@@ -214,6 +221,14 @@ std::vector<EvalClip> EvalSet(const std::string& name) {
         for (const char* sentence : kMoreLanguageTuning[i].sentences) {
           clips.push_back({std::string(kMoreLanguageTuning[i].language) + v.name, v.rate, v.pitch,
                            v.condition, sentence});
+        }
+      }
+    }
+    for (const Voice* voices : {kLanguageTuningVoices, kMoreLanguageTuningVoices}) {
+      for (std::size_t v = 0; v < 2; ++v) {
+        for (const char* sentence : kMoreFrenchTuning) {
+          clips.push_back({std::string("fr-fr") + voices[v].name, voices[v].rate, voices[v].pitch,
+                           voices[v].condition, sentence});
         }
       }
     }
