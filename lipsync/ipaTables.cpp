@@ -107,8 +107,8 @@ constexpr Entry kTable[] = {
     {"ɦ", "HH", "etc"},
     {"ɣ", "G", "etc"},
 
-    // The uvular r aligns best as the English G, made at nearly the same place.
-    {"ʁ", "G", "etc"},
+    // The uvular r: the model's R finds it better than G, made at nearly the same place.
+    {"ʁ", "R", "etc"},
     {"ɕ", "SH", "etc"},
     {"ʑ", "ZH", "etc"},
     {"ʂ", "SH", "etc"},
@@ -150,6 +150,10 @@ struct LanguageEntry {
 constexpr LanguageEntry kLanguageTable[] = {
     // French [y] is a front vowel: the model's front IH finds it better than its back UW.
     {"fr", {"y", "IH", "U"}},
+    // The French schwa is rounded, and its nasal [ɔ̃] close, its [ɑ̃] back and rounded.
+    {"fr", {"ə", "UH", "AI"}},
+    {"fr", {"ɔ̃", "OW", "O"}},
+    {"fr", {"ɑ̃", "AO", "AI"}},
     // espeak-ng's German schwa is short and fronted, nearer EH than the model's AH.
     {"de", {"ə", "EH", "AI"}},
     // Its Russian [e] mostly follows a palatal glide, which the model's EY begins much like.
@@ -265,8 +269,13 @@ std::string StripIpaMarks(const std::string& ipa) {
   return out;
 }
 
-bool LookUpIpa(const std::string& ipa, IpaPhone& out, const std::string& language) {
+bool LookUpIpa(const std::string& stressed, IpaPhone& out, const std::string& language) {
   out = {};
+  // The stress mark first, so that a stressed phone finds its own entry ("ˈɔ̃" that of [ɔ̃]).
+  std::string ipa = stressed;
+  for (const char* stress : {"ˈ", "ˌ"}) {
+    if (ipa.rfind(stress, 0) == 0) ipa.erase(0, std::strlen(stress));
+  }
   if (const Entry* e = FindWhole(ipa, language)) {
     Append(*e, out);
     return true;

@@ -111,7 +111,7 @@ TEST(IpaTables, EveryPhoneOfTheTestedLanguagesHasAModelPhoneAndAShape) {
       {"ɔ̃", {"AO"}, {"O"}},                // French nasal vowel
       {"y", {"UW"}, {"U"}},                // front rounded vowel keys rounded lips
       {"ø", {"ER"}, {"O"}},
-      {"ʁ", {"G"}, {"etc"}},  // uvular r: nearest place of the model's phones
+      {"ʁ", {"R"}, {"etc"}},  // uvular r
       {"r", {"D"}, {"etc"}},  // r: a tongue-tip closure like the flap
       {"ɾ", {"D"}, {"etc"}},
       {"ˈa", {"AA"}, {"AI"}},  // a stress mark in front is no phone
@@ -143,10 +143,25 @@ TEST(IpaTables, EveryPhoneOfTheTestedLanguagesHasAModelPhoneAndAShape) {
   }
   ASSERT_TRUE(LookUpIpa("y", p, "frx"));
   EXPECT_EQ(p.modelPhones, std::vector<std::string>{"UW"});
+  // French schwa and nasal vowels; a stressed phone finds the same entry.
+  struct French {
+    const char* ipa;
+    const char* model;
+    const char* shape;
+  };
+  for (const French& f :
+       {French{"ə", "UH", "AI"}, French{"ɔ̃", "OW", "O"}, French{"ˈɔ̃", "OW", "O"},
+        French{"ɑ̃", "AO", "AI"}, French{"ˌɑ̃", "AO", "AI"}, French{"ɛ̃", "EH", "E"}}) {
+    ASSERT_TRUE(LookUpIpa(f.ipa, p, "fr-fr")) << f.ipa;
+    EXPECT_EQ(p.modelPhones, std::vector<std::string>{f.model}) << f.ipa;
+    EXPECT_EQ(p.shapes, std::vector<std::string>{f.shape}) << f.ipa;
+  }
+  ASSERT_TRUE(LookUpIpa("ɔ̃", p, "pt-br"));
+  EXPECT_EQ(p.modelPhones, std::vector<std::string>{"AO"});
   ASSERT_TRUE(LookUpIpa("ə", p, "de"));
   EXPECT_EQ(p.modelPhones, std::vector<std::string>{"EH"});
   EXPECT_EQ(p.shapes, std::vector<std::string>{"AI"});
-  ASSERT_TRUE(LookUpIpa("ə", p, "fr-fr"));
+  ASSERT_TRUE(LookUpIpa("ə", p, "pt-br"));
   EXPECT_EQ(p.modelPhones, std::vector<std::string>{"AH"});
   ASSERT_TRUE(LookUpIpa("ˈe", p, "ru"));
   EXPECT_EQ(p.modelPhones, std::vector<std::string>{"EH"});
