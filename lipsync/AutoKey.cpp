@@ -50,10 +50,11 @@ std::string DefaultMdefPath() {
 
 // Utterances stay under 30 s so the search's memory and time stay linear in the recording.
 constexpr double kMaxUtteranceSeconds = 25.0;
-// The aligner's frames are 10 ms; a shift of its boundaries measured on espeak-ng
-// speech: -10 ms and +10 ms both score worse than none on the tuning set.
+// The aligner's frames are 10 ms apart, each a 25.6 ms window: a change between two frames
+// lies between their windows' centres, some 8 ms after the later frame's start. 6 ms scored
+// best on the tuning sets (4 to 8 ms alike, 0 and 10 ms a point worse).
 constexpr double kAlignerFrameSeconds = 0.01;
-constexpr double kAlignerOffsetSeconds = 0.0;
+constexpr double kAlignerOffsetSeconds = 0.006;
 // Sound this far over the noise floor is speech: chosen on the tuning set (1 to 4 dB alike).
 constexpr double kSpeechAboveFloorDb = 3.0;
 
