@@ -325,7 +325,14 @@ AutoKeyCode Work::AlignWords(SphinxAligner& aligner, const std::vector<short>& s
     const double offset =
         rangeStart + static_cast<double>(range.start) / 16000.0 + kAlignerOffsetSeconds;
     std::size_t spoken = 0;
-    for (const AlignedPhone& p : phones) {
+    for (std::size_t i = 0; i < phones.size(); ++i) {
+      const AlignedPhone& p = phones[i];
+      if (ownShapes.empty() && !timed.empty() && IsDarkL(phones, i)) {
+        // The vowel before it goes on showing.
+        ++spoken;
+        timed.back().end = offset + p.end * kAlignerFrameSeconds;
+        continue;
+      }
       int shape = rest;
       if (p.phone != "SIL") {
         std::string name;

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
+#include <iterator>
 #include <vector>
 
 namespace lipsync {
@@ -65,6 +66,19 @@ void SetCepstralMean(ps_decoder_t* ps, const std::vector<short>& samples) {
 }
 
 }  // namespace
+
+bool IsModelVowel(const std::string& phone) {
+  static const char* const vowels[] = {"AA", "AE", "AH", "AO", "AW", "AY", "EH", "ER",
+                                       "EY", "IH", "IY", "OW", "OY", "UH", "UW"};
+  return std::any_of(std::begin(vowels), std::end(vowels),
+                     [&](const char* v) { return phone == v; });
+}
+
+bool IsDarkL(const std::vector<AlignedPhone>& phones, std::size_t at) {
+  if (at == 0 || at >= phones.size() || phones[at].phone != "L") return false;
+  if (!IsModelVowel(phones[at - 1].phone)) return false;
+  return at + 1 == phones.size() || !IsModelVowel(phones[at + 1].phone);
+}
 
 SphinxAligner::SphinxAligner() = default;
 SphinxAligner::~SphinxAligner() = default;
