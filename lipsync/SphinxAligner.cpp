@@ -136,8 +136,12 @@ AlignResult SphinxAligner::Decode(const std::vector<short>& samples, const std::
   if (fsg != nullptr) fsg_model_free(fsg);
   jsgf_grammar_free(grammar);
   if (set != 0 || ps_set_search(ps, "align") != 0) return AlignResult::NoAlignment;
-  // The utterance's own cepstral mean and the dither's random numbers from the start: the same
-  // recording keys the same however many were aligned before it.
+  // The utterance's own noise estimate (the front end carries it on from the last recording
+  // unless told), cepstral mean and dither from the start: the same recording keys the same
+  // however many were aligned before it. The mean's pass leaves the noise estimate of this
+  // utterance for the search.
+  genrand_seed(kDitherSeed);
+  fe_start_stream(ps_get_fe(ps));
   SetCepstralMean(ps, samples);
   genrand_seed(kDitherSeed);
   if (ps_start_utt(ps) != 0) return AlignResult::NoAlignment;
