@@ -16,6 +16,7 @@
 #include "ipaTables.h"
 #include "keyTiming.h"
 #include "pronunciation.h"
+#include "spectralChange.h"
 #include "textWords.h"
 #include "utterances.h"
 
@@ -50,10 +51,17 @@ std::string DefaultMdefPath() {
 
 // Utterances stay under 30 s so the search's memory and time stay linear in the recording.
 constexpr double kMaxUtteranceSeconds = 25.0;
-// The aligner's frames are 10 ms; a shift of its boundaries measured on espeak-ng
-// speech: -10 ms and +10 ms both score worse than none on the tuning set.
+// The aligner's frames are 10 ms apart, each a 25.6 ms window: a change between two frames
+// lies between their windows' centres, some 8 ms after the later frame's start. 6 ms scored
+// best on the tuning sets (4 to 8 ms alike, 0 and 10 ms a point worse).
 constexpr double kAlignerFrameSeconds = 0.01;
-constexpr double kAlignerOffsetSeconds = 0.0;
+constexpr double kAlignerOffsetSeconds = 0.006;
+// The aligner lets a vowel run on into the consonant after it (a room's echo, a consonant the
+// model knows from another language): its end is looked for again from 30 ms before to 10 ms
+// after, leaving each phone 10 ms. Chosen on the tuning sets (20 to 40 ms back alike).
+constexpr double kVowelEndBackSeconds = 0.03;
+constexpr double kVowelEndAheadSeconds = 0.01;
+constexpr double kPhoneKeepSeconds = 0.01;
 // Sound this far over the noise floor is speech: chosen on the tuning set (1 to 4 dB alike).
 constexpr double kSpeechAboveFloorDb = 3.0;
 
@@ -61,6 +69,32 @@ double ThreadCpuSeconds() {
   timespec t{};
   clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
   return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+// Phone edges in seconds from the utterance's start, each vowel's end (with an English dark l
+// after it) moved to where the spectrum changes most on the way into a consonant.
+void PlacePhoneEdges(const std::vector<short>& piece, const std::vector<AlignedPhone>& phones,
+                     bool english, std::vector<double>& starts, std::vector<double>& ends) {
+  starts.clear();
+  ends.clear();
+  for (const AlignedPhone& p : phones) {
+    starts.push_back(p.start * kAlignerFrameSeconds + kAlignerOffsetSeconds);
+    ends.push_back(p.end * kAlignerFrameSeconds + kAlignerOffsetSeconds);
+  }
+  for (std::size_t i = 1; i < phones.size(); ++i) {
+    const std::string& next = phones[i].phone;
+    if (next == "SIL" || IsModelVowel(next) || (english && IsDarkL(phones, i))) continue;
+    if (phones[i - 1].end != phones[i].start) continue;
+    const bool afterVowel =
+        IsModelVowel(phones[i - 1].phone) || (english && IsDarkL(phones, i - 1));
+    if (!afterVowel) continue;
+    const SearchSpan span = VowelEndSpan(starts[i - 1], ends[i - 1], ends[i], kVowelEndBackSeconds,
+                                         kVowelEndAheadSeconds, kPhoneKeepSeconds);
+    if (span.to <= span.from) continue;
+    const double moved = StrongestChange(piece, span.from, span.to);
+    ends[i - 1] = moved;
+    starts[i] = moved;
+  }
 }
 
 bool IsEnglish(const std::string& language) {
@@ -236,6 +270,7 @@ bool Work::WordsOfLanguage(const std::string& text, AutoKeyResult& result) {
 AutoKeyCode Work::AlignWords(SphinxAligner& aligner, const std::vector<short>& samples,
                              std::size_t first, std::uint32_t rate, int rest,
                              std::vector<TimedShape>& timed, AutoKeyResult& result) {
+  const bool english = IsEnglish(options.language);
   // Long recordings: utterances split at pauses, words shared out by their phone counts.
   const std::vector<SampleRange> ranges =
       SplitAtPauses(samples, static_cast<std::size_t>(kMaxUtteranceSeconds * 16000), 16000);
@@ -282,16 +317,25 @@ AutoKeyCode Work::AlignWords(SphinxAligner& aligner, const std::vector<short>& s
     if (aligned != AlignResult::Ok) return AutoKeyCode::NoAlignment;
     const SpeechSpan speech = FindSpeech(piece, kSpeechAboveFloorDb);
     TrimToSpeech(phones, static_cast<int>(speech.first), static_cast<int>(speech.end));
-    const double offset =
-        rangeStart + static_cast<double>(range.start) / 16000.0 + kAlignerOffsetSeconds;
+    const double offset = rangeStart + static_cast<double>(range.start) / 16000.0;
     // Each phone keys the shape of the grammar's phone it was aligned as.
     alignedPhones.clear();
     for (const AlignedPhone& p : phones) alignedPhones.push_back(p.phone);
     if (!ShapesOfPath(words, cuts[u], lastWord, alignedPhones, "rest", ownShapes)) {
       ownShapes.assign(phones.size(), {});
     }
+    std::vector<double> starts;
+    std::vector<double> ends;
+    PlacePhoneEdges(piece, phones, english, starts, ends);
     for (std::size_t i = 0; i < phones.size(); ++i) {
       const AlignedPhone& p = phones[i];
+      const double t0 = offset + starts[i];
+      const double t1 = offset + ends[i];
+      if (english && !timed.empty() && IsDarkL(phones, i)) {
+        // The vowel before it goes on showing.
+        timed.back().end = t1;
+        continue;
+      }
       // "rest": a silence between words; empty: the phone map's shape.
       std::string name = ownShapes[i];
       if (name.empty() && p.phone != "SIL") {
@@ -299,8 +343,6 @@ AutoKeyCode Work::AlignWords(SphinxAligner& aligner, const std::vector<short>& s
         name = mapped == phonemap.end() ? p.phone : mapped->second;
       }
       const int shape = name.empty() || name == "rest" ? rest : ShapeIndex(name, result);
-      const double t0 = offset + p.start * kAlignerFrameSeconds;
-      const double t1 = offset + p.end * kAlignerFrameSeconds;
       if (shape < 0) {
         // A shape the table lacks: the sound before it goes on showing.
         if (!timed.empty()) timed.back().end = t1;

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
+#include <iterator>
 #include <vector>
 
 namespace lipsync {
@@ -65,6 +66,19 @@ void SetCepstralMean(ps_decoder_t* ps, const std::vector<short>& samples) {
 }
 
 }  // namespace
+
+bool IsModelVowel(const std::string& phone) {
+  static const char* const vowels[] = {"AA", "AE", "AH", "AO", "AW", "AY", "EH", "ER",
+                                       "EY", "IH", "IY", "OW", "OY", "UH", "UW"};
+  return std::any_of(std::begin(vowels), std::end(vowels),
+                     [&](const char* v) { return phone == v; });
+}
+
+bool IsDarkL(const std::vector<AlignedPhone>& phones, std::size_t at) {
+  if (at == 0 || at >= phones.size() || phones[at].phone != "L") return false;
+  if (!IsModelVowel(phones[at - 1].phone)) return false;
+  return at + 1 == phones.size() || !IsModelVowel(phones[at + 1].phone);
+}
 
 SphinxAligner::SphinxAligner() = default;
 SphinxAligner::~SphinxAligner() = default;
@@ -122,8 +136,12 @@ AlignResult SphinxAligner::Decode(const std::vector<short>& samples, const std::
   if (fsg != nullptr) fsg_model_free(fsg);
   jsgf_grammar_free(grammar);
   if (set != 0 || ps_set_search(ps, "align") != 0) return AlignResult::NoAlignment;
-  // The utterance's own cepstral mean and the dither's random numbers from the start: the same
-  // recording keys the same however many were aligned before it.
+  // The utterance's own noise estimate (the front end carries it on from the last recording
+  // unless told), cepstral mean and dither from the start: the same recording keys the same
+  // however many were aligned before it. The mean's pass leaves the noise estimate of this
+  // utterance for the search.
+  genrand_seed(kDitherSeed);
+  fe_start_stream(ps_get_fe(ps));
   SetCepstralMean(ps, samples);
   genrand_seed(kDitherSeed);
   if (ps_start_utt(ps) != 0) return AlignResult::NoAlignment;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <string>
@@ -15,6 +16,13 @@ struct AlignedPhone {
 };
 
 enum class AlignResult { Ok, NoAlignment, Cancelled, ModelMissing };
+
+// True for the model's vowels.
+bool IsModelVowel(const std::string& phone);
+
+// An English l after a vowel and before a consonant, a pause or the end is dark: the tongue
+// lifts out of sight and the lips go on showing the vowel, so it keys no shape of its own.
+bool IsDarkL(const std::vector<AlignedPhone>& phones, std::size_t at);
 
 // PocketSphinx run as a forced aligner over a phone grammar: every phone of the model is a
 // word of its own, so the grammar is the utterance's phone sequence.

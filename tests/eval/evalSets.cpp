@@ -150,6 +150,51 @@ const Voice kLanguageVoices[] = {
     {"+m3", 145, 40, "reverb"},
 };
 
+// A wider tuning set: more sentences of our own and voices apart from the scored ones.
+const char* const kWideTuneSentences[] = {
+    "Paul bought a warm woollen jumper at the village shop.",
+    "Open the window, the room is far too hot.",
+    "Victor wants to visit his aunt in Ohio next summer.",
+    "The children laughed at the funny little puppy.",
+    "I think we should leave before the weather gets worse.",
+    "Her job was to check every bottle on the belt.",
+    "Mark and Emma moved to a farm with thirty sheep.",
+    "Nobody knew why the old clock stopped at midnight.",
+};
+
+const Voice kWideTuneVoices[] = {
+    {"en-us+m1", 165, 45, "clean"},  {"en-gb-x-gbclan", 170, 50, "noise"},
+    {"en-us+f4", 185, 65, "reverb"}, {"en-gb-x-gbcwmd", 150, 40, "noise+reverb"},
+    {"en-gb+m4", 210, 50, "clean"},  {"en-us+f1", 140, 55, "noise"},
+};
+
+const LanguageSentences kWideLanguageTuning[] = {
+    {"de",
+     {"Am Wochenende besuchen wir meine Oma in Köln.", "Das Wasser im Topf kocht schon.",
+      "Peter malt ein Bild von einem großen Pferd.", "Warum ist der Himmel heute so grau?"}},
+    {"fr-fr",
+     {"Paul boit un grand bol de lait chaud.", "Les enfants jouent au ballon dans la cour.",
+      "Mon père travaille dans une banque à Paris.", "Pourquoi le magasin est-il fermé?"}},
+    {"es",
+     {"Pablo bebe un vaso de leche cada mañana.", "Mi abuela vive en un pueblo pequeño.",
+      "Vamos a comprar fruta fresca en la tienda.", "El médico llega muy tarde hoy."}},
+    {"it",
+     {"Paolo compra il pane ogni mattina.", "Le bambine giocano vicino alla fontana.",
+      "Mio padre lavora in una banca a Milano.", "Perché il negozio è chiuso oggi?"}},
+    {"pt-br",
+     {"Paulo toma suco de laranja todo dia.", "As crianças brincam no parque perto de casa.",
+      "Meu irmão mora em uma cidade pequena.", "Por que a loja está fechada hoje?"}},
+    {"ru",
+     {"Папа пьёт горячий чай с мёдом.", "Дети играют в мяч во дворе.",
+      "Мой брат работает в большом банке.", "Почему магазин сегодня закрыт?"}},
+};
+
+const Voice kWideLanguageTuningVoices[] = {
+    {"+m2", 160, 50, "clean"},
+    {"+f2", 170, 60, "noise+reverb"},
+    {"+m4", 150, 40, "reverb"},
+};
+
 }  // namespace
 
 std::vector<EvalClip> EvalSet(const std::string& name) {
@@ -229,6 +274,21 @@ std::vector<EvalClip> EvalSet(const std::string& name) {
         for (const char* sentence : kMoreFrenchTuning) {
           clips.push_back({std::string("fr-fr") + voices[v].name, voices[v].rate, voices[v].pitch,
                            voices[v].condition, sentence});
+        }
+      }
+    }
+  } else if (name == "tune-wide") {
+    for (const Voice& v : kWideTuneVoices) {
+      for (const char* sentence : kWideTuneSentences) {
+        clips.push_back({v.name, v.rate, v.pitch, v.condition, sentence});
+      }
+    }
+  } else if (name == "languages-tune-wide") {
+    for (const LanguageSentences& l : kWideLanguageTuning) {
+      for (const Voice& v : kWideLanguageTuningVoices) {
+        for (const char* sentence : l.sentences) {
+          clips.push_back(
+              {std::string(l.language) + v.name, v.rate, v.pitch, v.condition, sentence});
         }
       }
     }

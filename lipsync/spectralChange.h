@@ -1,0 +1,21 @@
+#pragma once
+
+#include <vector>
+
+namespace lipsync {
+
+// Where the spectrum of `samples` (16 kHz mono) changes most between `fromSeconds` and
+// `toSeconds`: every 2.5 ms, the log energies of 16 bands (100 Hz to 7 kHz) over the 10 ms
+// after the point against the 10 ms before it. `fromSeconds` when the span holds no point.
+double StrongestChange(const std::vector<short>& samples, double fromSeconds, double toSeconds);
+
+// Where the end of a vowel aligned to `alignedEnd` is looked for: from `back` before it to
+// `ahead` after it, leaving each of the two phones `keep` seconds.
+struct SearchSpan {
+  double from = 0;
+  double to = 0;
+};
+SearchSpan VowelEndSpan(double vowelStart, double alignedEnd, double nextEnd, double back,
+                        double ahead, double keep);
+
+}  // namespace lipsync

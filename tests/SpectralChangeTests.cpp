@@ -1,0 +1,80 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+#include <vector>
+
+#include "spectralChange.h"
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+enum class Sound { Vowel, Hiss, Closure };
+
+// One second at 16 kHz over a faint room noise: `first` up to `switchSeconds`, `second` after.
+// A vowel: harmonics of 140 Hz up to 4 kHz; a hiss: loud high noise; a closure: the room alone.
+std::vector<short> TwoSounds(Sound first, Sound second, double switchSeconds) {
+  std::mt19937 random(7);
+  std::normal_distribution<double> noise(0.0, 1.0);
+  std::vector<short> s(16000);
+  double previous = 0;
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    const double t = static_cast<double>(i) / 16000;
+    const Sound sound = t < switchSeconds ? first : second;
+    double x = 20 * noise(random);
+    if (sound == Sound::Vowel) {
+      for (int k = 1; k * 140 < 4000; ++k) x += 3000.0 / k * std::sin(2 * kPi * 140 * k * t);
+    } else if (sound == Sound::Hiss) {
+      const double white = 2000 * noise(random);
+      x += white - previous;  // mostly above 4 kHz
+      previous = white;
+    }
+    s[i] = static_cast<short>(std::clamp(x, -32000.0, 32000.0));
+  }
+  return s;
+}
+
+}  // namespace
+
+TEST(SpectralChange, TheStrongestChangeIsWhereTheSoundChanges) {
+  struct Case {
+    Sound first, second;
+    double switchSeconds, from, to, want;
+  };
+  const Case cases[] = {
+      {Sound::Vowel, Sound::Hiss, 0.5, 0.47, 0.51, 0.5},
+      {Sound::Vowel, Sound::Closure, 0.4, 0.37, 0.41, 0.4},
+      {Sound::Closure, Sound::Vowel, 0.6, 0.57, 0.61, 0.6},
+      // The change just past the span: the span's nearest end.
+      {Sound::Vowel, Sound::Closure, 0.415, 0.37, 0.41, 0.41},
+      // A span of one point.
+      {Sound::Vowel, Sound::Hiss, 0.3, 0.35, 0.35, 0.35},
+  };
+  for (const Case& c : cases) {
+    const double found =
+        lipsync::StrongestChange(TwoSounds(c.first, c.second, c.switchSeconds), c.from, c.to);
+    EXPECT_NEAR(found, c.want, 0.004) << c.switchSeconds << " in " << c.from << "-" << c.to;
+    EXPECT_GE(found, c.from - 1e-9);
+    EXPECT_LE(found, c.to + 1e-9);
+  }
+}
+
+TEST(SpectralChange, AVowelEndIsLookedForNearItsAlignedEndInsideBothPhones) {
+  struct Case {
+    double vowelStart, alignedEnd, nextEnd;
+    double wantFrom, wantTo;
+  };
+  const Case cases[] = {
+      {0.10, 0.30, 0.40, 0.27, 0.31},    // 30 ms back, 10 ms ahead
+      {0.27, 0.30, 0.40, 0.28, 0.31},    // a short vowel keeps 10 ms
+      {0.10, 0.30, 0.315, 0.27, 0.305},  // a short consonant keeps 10 ms
+      {0.295, 0.30, 0.305, 0.30, 0.30},  // no room: the aligned end stays
+  };
+  for (const Case& c : cases) {
+    const lipsync::SearchSpan span =
+        lipsync::VowelEndSpan(c.vowelStart, c.alignedEnd, c.nextEnd, 0.03, 0.01, 0.01);
+    EXPECT_NEAR(span.from, c.wantFrom, 1e-9) << c.vowelStart << " " << c.nextEnd;
+    EXPECT_NEAR(span.to, c.wantTo, 1e-9) << c.vowelStart << " " << c.nextEnd;
+  }
+}
