@@ -47,6 +47,25 @@ const Voice kTestVoices[] = {
     {"en-us+m5", 230, 40, "noise+reverb"}, {"en-gb+f5", 130, 60, "noise+reverb"},
 };
 
+// Lip closures where aligners lose them: after a pause, at a phrase's start, "Hmm", in
+// clusters; voices and rooms of their own, reverb most of all.
+const char* const kClosureTuneSentences[] = {
+    "Hmm, maybe Molly will bake more muffins.",
+    "Hmm? Bill put the map back on the bench.",
+    "Bob! Pam brought a lamp, but the bulb broke.",
+    "Perhaps. Maybe tomorrow, Ben, before the meeting.",
+    "Hmm. Mister Bumble, my plums are in the basement.",
+    "Please, Mike, pick up the empty bottles by the pump.",
+    "Monday? Probably. By then the timber is simple to move.",
+    "Hmm, big problems make the best puzzles, Mabel.",
+};
+
+const Voice kClosureTuneVoices[] = {
+    {"en-us+m1", 165, 50, "clean"},        {"en-us+f1", 170, 60, "reverb"},
+    {"en-gb-x-gbclan", 160, 45, "reverb"}, {"en-gb-x-gbcwmd+m4", 185, 50, "noise+reverb"},
+    {"en-us+m6", 210, 40, "reverb"},       {"en-gb+f1", 150, 65, "noise"},
+};
+
 struct LanguageSentences {
   const char* language;
   const char* sentences[4];
@@ -124,6 +143,12 @@ std::vector<EvalClip> EvalSet(const std::string& name) {
     for (const Voice& v : kTuneVoices) {
       for (const char* s : kTuneSentences)
         clips.push_back({v.name, v.rate, v.pitch, v.condition, s});
+    }
+  } else if (name == "closures-tune") {
+    for (const Voice& v : kClosureTuneVoices) {
+      for (const char* s : kClosureTuneSentences) {
+        clips.push_back({v.name, v.rate, v.pitch, v.condition, s});
+      }
     }
   } else if (name == "test") {
     for (const Voice& v : kTestVoices) {
