@@ -56,6 +56,15 @@ constexpr double kAlignerFrameSeconds = 0.01;
 constexpr double kAlignerOffsetSeconds = 0.0;
 // Sound this far over the noise floor is speech: chosen on the tuning set (1 to 4 dB alike).
 constexpr double kSpeechAboveFloorDb = 3.0;
+// Lip closures the aligner squeezes, in its 10 ms frames, chosen on the three tuning sets
+// together: inside speech at least 50 ms (40 and 60 score worse), the phone before keeping
+// 30 ms; an obstruent before a pause at least 100 ms (80 worse, 90 to 110 alike); a hummed M
+// held while within 6 dB (4 to 8 alike); the pause keeping 50 ms.
+constexpr int kShortClosureFrames = 5;
+constexpr int kKeepBeforeClosureFrames = 3;
+constexpr int kFinalObstruentFrames = 10;
+constexpr double kNasalHoldDropDb = 6.0;
+constexpr int kKeepPauseFrames = 5;
 
 double ThreadCpuSeconds() {
   timespec t{};
@@ -104,6 +113,13 @@ std::string GrammarOf(const std::vector<GrammarWord>& words, std::size_t first, 
   }
   body += " [ SIL ]";
   return "#JSGF V1.0;\ngrammar align;\npublic <utterance> = " + body + " ;\n";
+}
+
+// Where the aligner's timing of lip closures is known to fall short (utterances.h).
+void MendClosures(std::vector<AlignedPhone>& phones, const std::vector<short>& piece) {
+  LengthenShortClosures(phones, kShortClosureFrames, kKeepBeforeClosureFrames);
+  LengthenFinalObstruents(phones, kFinalObstruentFrames, kKeepPauseFrames);
+  HoldFinalNasals(phones, FrameEnergiesDb(piece), kNasalHoldDropDb, kKeepPauseFrames);
 }
 
 // The cached aligner: loading the model costs more than a short clip's alignment.
@@ -321,6 +337,7 @@ AutoKeyCode Work::AlignWords(SphinxAligner& aligner, const std::vector<short>& s
     if (aligned != AlignResult::Ok) return AutoKeyCode::NoAlignment;
     const SpeechSpan speech = FindSpeech(piece, kSpeechAboveFloorDb);
     TrimToSpeech(phones, static_cast<int>(speech.first), static_cast<int>(speech.end));
+    MendClosures(phones, piece);
     const double offset =
         rangeStart + static_cast<double>(range.start) / 16000.0 + kAlignerOffsetSeconds;
     std::size_t spoken = 0;

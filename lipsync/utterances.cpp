@@ -2,9 +2,31 @@
 
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
 #include <numeric>
+#include <string>
 
 namespace lipsync {
+
+namespace {
+
+bool OneOf(const std::string& phone, std::initializer_list<const char*> set) {
+  for (const char* p : set) {
+    if (phone == p) return true;
+  }
+  return false;
+}
+
+bool IsLipClosure(const std::string& phone) {
+  return OneOf(phone, {"M", "B", "P", "F", "V"});
+}
+
+bool IsObstruent(const std::string& phone) {
+  return OneOf(phone, {"B", "P", "T", "D", "K", "G", "CH", "JH", "F", "V", "TH", "DH", "S", "Z",
+                       "SH", "ZH"});
+}
+
+}  // namespace
 
 std::vector<SampleRange> SplitAtPauses(const std::vector<short>& samples, std::size_t maxSamples,
                                        std::size_t rate) {
@@ -75,9 +97,8 @@ std::vector<std::size_t> SplitWordsByShare(const std::vector<double>& weights,
   return cuts;
 }
 
-SpeechSpan FindSpeech(const std::vector<short>& samples, double aboveFloorDb) {
+std::vector<double> FrameEnergiesDb(const std::vector<short>& samples) {
   constexpr std::size_t kHop = 160;
-  constexpr std::size_t kRun = 3;
   const std::size_t frames = samples.size() / kHop;
   std::vector<double> db(frames);
   for (std::size_t f = 0; f < frames; ++f) {
@@ -87,6 +108,13 @@ SpeechSpan FindSpeech(const std::vector<short>& samples, double aboveFloorDb) {
     }
     db[f] = 10.0 * std::log10(1.0 + energy / kHop);
   }
+  return db;
+}
+
+SpeechSpan FindSpeech(const std::vector<short>& samples, double aboveFloorDb) {
+  constexpr std::size_t kRun = 3;
+  const std::vector<double> db = FrameEnergiesDb(samples);
+  const std::size_t frames = db.size();
   SpeechSpan span;
   if (frames < kRun) return span;
   std::vector<double> sorted = db;
@@ -131,6 +159,57 @@ void TrimToSpeech(std::vector<AlignedPhone>& phones, int first, int end) {
       phones.push_back({"SIL", end, phones[b - 1].end});
     }
     phones[b - 1].end = end;
+  }
+}
+
+void LengthenShortClosures(std::vector<AlignedPhone>& phones, int minFrames, int keepFrames) {
+  for (std::size_t i = 1; i < phones.size(); ++i) {
+    AlignedPhone& closure = phones[i];
+    AlignedPhone& before = phones[i - 1];
+    if (before.phone == "SIL" || !IsLipClosure(closure.phone)) continue;
+    if (closure.end - closure.start >= minFrames) continue;
+    const int start = std::max(closure.end - minFrames, before.start + keepFrames);
+    if (start < closure.start) {
+      closure.start = start;
+      before.end = start;
+    }
+  }
+}
+
+void LengthenFinalObstruents(std::vector<AlignedPhone>& phones, int minFrames, int keepFrames) {
+  for (std::size_t i = 0; i + 1 < phones.size(); ++i) {
+    AlignedPhone& last = phones[i];
+    AlignedPhone& silence = phones[i + 1];
+    if (silence.phone != "SIL" || !IsObstruent(last.phone)) continue;
+    if (last.end - last.start >= minFrames) continue;
+    const int end = std::min(last.start + minFrames, silence.end - keepFrames);
+    if (end > last.end) {
+      last.end = end;
+      silence.start = end;
+    }
+  }
+}
+
+void HoldFinalNasals(std::vector<AlignedPhone>& phones, const std::vector<double>& frameDb,
+                     double dropDb, int keepFrames) {
+  constexpr int kSteadyFrom = 3;
+  const int frames = static_cast<int>(frameDb.size());
+  for (std::size_t i = 0; i + 1 < phones.size(); ++i) {
+    AlignedPhone& nasal = phones[i];
+    AlignedPhone& silence = phones[i + 1];
+    if (silence.phone != "SIL" || nasal.phone != "M") continue;
+    if (nasal.start < 0 || nasal.start >= nasal.end || nasal.end > frames) continue;
+    std::vector<double> own(frameDb.begin() + nasal.start, frameDb.begin() + nasal.end);
+    std::nth_element(own.begin(), own.begin() + static_cast<std::ptrdiff_t>(own.size() / 2),
+                     own.end());
+    const double floor = own[own.size() / 2] - dropDb;
+    const int limit = std::min(silence.end - keepFrames, frames);
+    int end = nasal.start + kSteadyFrom;
+    while (end < limit && frameDb[static_cast<std::size_t>(end)] >= floor) ++end;
+    if (end > nasal.end) {
+      nasal.end = end;
+      silence.start = end;
+    }
   }
 }
 

@@ -32,9 +32,29 @@ struct SpeechSpan {
 };
 SpeechSpan FindSpeech(const std::vector<short>& samples, double aboveFloorDb);
 
+// The energy of each 10 ms frame (160 samples at 16 kHz) in dB.
+std::vector<double> FrameEnergiesDb(const std::vector<short>& samples);
+
 // The first and last spoken phones start and end within frames [first, end) when the aligner
 // stretched them over the silence beyond: there a quiet consonant and the pause sound alike.
 // The silence beside them takes the rest, a silence added where the grammar left none.
 void TrimToSpeech(std::vector<AlignedPhone>& phones, int first, int end);
+
+// The aligner gives every phone three frames at least and squeezes a lip closure it hears
+// little of (a stop's silent closure, a quiet murmur) to that after the sound before it: a
+// closure (M, B, P, F, V) inside speech shorter than `minFrames` starts earlier, taking frames
+// from the phone before, which keeps `keepFrames`.
+void LengthenShortClosures(std::vector<AlignedPhone>& phones, int minFrames, int keepFrames);
+
+// Before a pause the silence takes an obstruent's release (a stop's burst, a fricative's
+// fading end): one shorter than `minFrames` ends later, taking frames from the silence after,
+// which keeps `keepFrames`.
+void LengthenFinalObstruents(std::vector<AlignedPhone>& phones, int minFrames, int keepFrames);
+
+// Before a pause a hummed M ("Hmm") sounds alike to the silence model: when its sound
+// (`frameDb`, 10 ms frames) holds within `dropDb` of its own median from its third frame to
+// past its aligned end, it ends where the sound falls, the silence after keeping `keepFrames`.
+void HoldFinalNasals(std::vector<AlignedPhone>& phones, const std::vector<double>& frameDb,
+                     double dropDb, int keepFrames);
 
 }  // namespace lipsync

@@ -277,6 +277,81 @@ TEST(Utterances, EdgePhonesEndWhereTheSpeechDoes) {
   }
 }
 
+struct PhoneCase {
+  std::vector<AlignedPhone> in;
+  std::vector<AlignedPhone> out;
+};
+
+void ExpectPhones(const std::vector<AlignedPhone>& phones, const std::vector<AlignedPhone>& out,
+                  std::size_t c) {
+  ASSERT_EQ(phones.size(), out.size()) << "case " << c;
+  for (std::size_t i = 0; i < phones.size(); ++i) {
+    EXPECT_EQ(phones[i].phone, out[i].phone) << "case " << c;
+    EXPECT_EQ(phones[i].start, out[i].start) << "case " << c << " phone " << i;
+    EXPECT_EQ(phones[i].end, out[i].end) << "case " << c << " phone " << i;
+  }
+}
+
+TEST(Utterances, ShortClosuresInsideSpeechStartEarlier) {
+  const std::vector<PhoneCase> cases = {
+      // A P and a V of three frames take two from the vowel before.
+      {{{"AA", 0, 10}, {"P", 10, 13}, {"AH", 13, 20}, {"V", 20, 23}},
+       {{"AA", 0, 8}, {"P", 8, 13}, {"AH", 13, 18}, {"V", 18, 23}}},
+      // The phone before keeps three frames.
+      {{{"AH", 0, 4}, {"M", 4, 7}}, {{"AH", 0, 3}, {"M", 3, 7}}},
+      // Long enough, not a closure, or after a pause: unchanged.
+      {{{"AA", 0, 10}, {"B", 10, 15}, {"T", 15, 18}, {"SIL", 18, 30}, {"M", 30, 33}},
+       {{"AA", 0, 10}, {"B", 10, 15}, {"T", 15, 18}, {"SIL", 18, 30}, {"M", 30, 33}}},
+  };
+  for (std::size_t c = 0; c < cases.size(); ++c) {
+    std::vector<AlignedPhone> phones = cases[c].in;
+    LengthenShortClosures(phones, 5, 3);
+    ExpectPhones(phones, cases[c].out, c);
+  }
+}
+
+TEST(Utterances, ObstruentsBeforeAPauseKeepTheirRelease) {
+  const std::vector<PhoneCase> cases = {
+      // "lamp," : the P ends 100 ms after its start, the silence gives the frames.
+      {{{"M", 0, 5}, {"P", 5, 8}, {"SIL", 8, 40}}, {{"M", 0, 5}, {"P", 5, 15}, {"SIL", 15, 40}}},
+      // A short silence keeps five frames.
+      {{{"S", 0, 4}, {"SIL", 4, 12}}, {{"S", 0, 7}, {"SIL", 7, 12}}},
+      // Inside speech, long enough, or no obstruent: unchanged.
+      {{{"T", 0, 3}, {"AA", 3, 10}, {"K", 10, 22}, {"SIL", 22, 40}, {"N", 40, 42}, {"SIL", 42, 60}},
+       {{"T", 0, 3},
+        {"AA", 3, 10},
+        {"K", 10, 22},
+        {"SIL", 22, 40},
+        {"N", 40, 42},
+        {"SIL", 42, 60}}},
+  };
+  for (std::size_t c = 0; c < cases.size(); ++c) {
+    std::vector<AlignedPhone> phones = cases[c].in;
+    LengthenFinalObstruents(phones, 10, 5);
+    ExpectPhones(phones, cases[c].out, c);
+  }
+}
+
+TEST(Utterances, AHummedMLastsWhileItsSoundHolds) {
+  // "Hmm": the M's murmur at 60 dB runs to frame 20, the pause after it is at 20 dB.
+  std::vector<double> db(40, 20.0);
+  for (std::size_t f = 5; f < 20; ++f) db[f] = f % 2 == 0 ? 60.0 : 57.0;
+  const std::vector<PhoneCase> cases = {
+      {{{"AH", 0, 5}, {"M", 5, 9}, {"SIL", 9, 40}}, {{"AH", 0, 5}, {"M", 5, 20}, {"SIL", 20, 40}}},
+      // The pause keeps five frames.
+      {{{"M", 5, 9}, {"SIL", 9, 23}}, {{"M", 5, 18}, {"SIL", 18, 23}}},
+      // Its sound falls within the aligned M, it is no M, or speech follows: unchanged.
+      {{{"M", 15, 22}, {"SIL", 22, 40}}, {{"M", 15, 22}, {"SIL", 22, 40}}},
+      {{{"N", 5, 9}, {"SIL", 9, 40}}, {{"N", 5, 9}, {"SIL", 9, 40}}},
+      {{{"M", 5, 9}, {"AA", 9, 40}}, {{"M", 5, 9}, {"AA", 9, 40}}},
+  };
+  for (std::size_t c = 0; c < cases.size(); ++c) {
+    std::vector<AlignedPhone> phones = cases[c].in;
+    HoldFinalNasals(phones, db, 6.0, 5);
+    ExpectPhones(phones, cases[c].out, c);
+  }
+}
+
 TEST(Pronunciation, OnlyTheWordsAskedForAreRead) {
   TempDir dir;
   WriteFile(dir / "dict", "bob B AA B\nbob(2) B AO B\nhello HH AH L OW\nzebra Z IY B R AH\n");
