@@ -66,6 +66,14 @@ const Voice kClosureTuneVoices[] = {
     {"en-us+m6", 210, 40, "reverb"},       {"en-gb+f1", 150, 65, "noise"},
 };
 
+// Reverberant rooms with high voices, where phrases drift: the tuning sentences again.
+const Voice kReverbTuneVoices[] = {
+    {"en-us+f4", 175, 65, "reverb"},
+    {"en-gb+f4", 175, 65, "reverb"},
+    {"en-gb-x-gbcwmd+f2", 190, 70, "reverb"},
+    {"en-us+m7", 160, 45, "reverb"},
+};
+
 struct LanguageSentences {
   const char* language;
   const char* sentences[4];
@@ -146,6 +154,15 @@ std::vector<EvalClip> EvalSet(const std::string& name) {
     }
   } else if (name == "closures-tune") {
     for (const Voice& v : kClosureTuneVoices) {
+      for (const char* s : kClosureTuneSentences) {
+        clips.push_back({v.name, v.rate, v.pitch, v.condition, s});
+      }
+    }
+  } else if (name == "reverb-tune") {
+    for (const Voice& v : kReverbTuneVoices) {
+      for (const char* s : kTuneSentences) {
+        clips.push_back({v.name, v.rate, v.pitch, v.condition, s});
+      }
       for (const char* s : kClosureTuneSentences) {
         clips.push_back({v.name, v.rate, v.pitch, v.condition, s});
       }

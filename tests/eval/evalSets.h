@@ -13,7 +13,8 @@ struct EvalClip {
 };
 
 // "ci" (a few seconds), "tune" (the sentences and voices the settings were chosen on),
-// "closures-tune" (tuning too: lip closures after pauses, before pauses and in clusters),
+// "closures-tune" and "reverb-tune" (tuning too: lip closures after pauses, before pauses and
+// in clusters; high voices in reverberant rooms),
 // "test" (held out: other sentences, other voices), "languages" (German, French, Spanish,
 // Italian, Brazilian Portuguese, Russian), "languages-ci" and "long" (40 s recordings).
 std::vector<EvalClip> EvalSet(const std::string& name);
