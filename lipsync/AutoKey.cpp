@@ -58,12 +58,13 @@ constexpr double kAlignerOffsetSeconds = 0.0;
 constexpr double kSpeechAboveFloorDb = 3.0;
 // Lip closures the aligner squeezes, in its 10 ms frames, chosen on the three tuning sets
 // together: inside speech at least 50 ms (40 and 60 score worse), the phone before keeping
-// 30 ms; an obstruent before a pause at least 100 ms (80 worse, 90 to 110 alike); a hummed M
-// held while within 6 dB (4 to 8 alike); the pause keeping 50 ms.
+// 30 ms; an obstruent before a pause at least 100 ms (80 worse, 90 to 110 alike); a voiced
+// phone before a pause ending 8 dB under its median (4 to 8 alike, 12 and 16 worse); the pause
+// keeping 50 ms.
 constexpr int kShortClosureFrames = 5;
 constexpr int kKeepBeforeClosureFrames = 3;
 constexpr int kFinalObstruentFrames = 10;
-constexpr double kNasalHoldDropDb = 6.0;
+constexpr double kVoicedEndDropDb = 8.0;
 constexpr int kKeepPauseFrames = 5;
 
 double ThreadCpuSeconds() {
@@ -119,7 +120,7 @@ std::string GrammarOf(const std::vector<GrammarWord>& words, std::size_t first, 
 void MendClosures(std::vector<AlignedPhone>& phones, const std::vector<short>& piece) {
   LengthenShortClosures(phones, kShortClosureFrames, kKeepBeforeClosureFrames);
   LengthenFinalObstruents(phones, kFinalObstruentFrames, kKeepPauseFrames);
-  HoldFinalNasals(phones, FrameEnergiesDb(piece), kNasalHoldDropDb, kKeepPauseFrames);
+  EndWhereTheSoundFalls(phones, FrameEnergiesDb(piece), kVoicedEndDropDb, kKeepPauseFrames);
 }
 
 // The cached aligner: loading the model costs more than a short clip's alignment.

@@ -26,6 +26,11 @@ bool IsObstruent(const std::string& phone) {
                        "SH", "ZH"});
 }
 
+bool IsVoicedSonorant(const std::string& phone) {
+  return OneOf(phone, {"AA", "AE", "AH", "AO", "AW", "AY", "EH", "ER", "EY", "IH", "IY",
+                       "OW", "OY", "UH", "UW", "L",  "R",  "W",  "Y",  "M",  "N",  "NG"});
+}
+
 }  // namespace
 
 std::vector<SampleRange> SplitAtPauses(const std::vector<short>& samples, std::size_t maxSamples,
@@ -190,25 +195,25 @@ void LengthenFinalObstruents(std::vector<AlignedPhone>& phones, int minFrames, i
   }
 }
 
-void HoldFinalNasals(std::vector<AlignedPhone>& phones, const std::vector<double>& frameDb,
-                     double dropDb, int keepFrames) {
+void EndWhereTheSoundFalls(std::vector<AlignedPhone>& phones, const std::vector<double>& frameDb,
+                           double dropDb, int keepFrames) {
   constexpr int kSteadyFrom = 3;
   const int frames = static_cast<int>(frameDb.size());
   for (std::size_t i = 0; i + 1 < phones.size(); ++i) {
-    AlignedPhone& nasal = phones[i];
+    AlignedPhone& voiced = phones[i];
     AlignedPhone& silence = phones[i + 1];
-    if (silence.phone != "SIL" || nasal.phone != "M") continue;
-    if (nasal.start < 0 || nasal.start >= nasal.end || nasal.end > frames) continue;
-    std::vector<double> own(frameDb.begin() + nasal.start, frameDb.begin() + nasal.end);
+    if (silence.phone != "SIL" || !IsVoicedSonorant(voiced.phone)) continue;
+    if (voiced.start < 0 || voiced.start >= voiced.end || voiced.end > frames) continue;
+    std::vector<double> own(frameDb.begin() + voiced.start, frameDb.begin() + voiced.end);
     std::nth_element(own.begin(), own.begin() + static_cast<std::ptrdiff_t>(own.size() / 2),
                      own.end());
     const double floor = own[own.size() / 2] - dropDb;
     const int limit = std::min(silence.end - keepFrames, frames);
-    int end = nasal.start + kSteadyFrom;
+    int end = voiced.start + kSteadyFrom;
     while (end < limit && frameDb[static_cast<std::size_t>(end)] >= floor) ++end;
-    if (end > nasal.end) {
-      nasal.end = end;
-      silence.start = end;
+    if (end < voiced.end || (end > voiced.end && voiced.phone == "M")) {
+      voiced.end = std::max(end, voiced.start + kSteadyFrom);
+      silence.start = voiced.end;
     }
   }
 }

@@ -51,10 +51,11 @@ void LengthenShortClosures(std::vector<AlignedPhone>& phones, int minFrames, int
 // which keeps `keepFrames`.
 void LengthenFinalObstruents(std::vector<AlignedPhone>& phones, int minFrames, int keepFrames);
 
-// Before a pause a hummed M ("Hmm") sounds alike to the silence model: when its sound
-// (`frameDb`, 10 ms frames) holds within `dropDb` of its own median from its third frame to
-// past its aligned end, it ends where the sound falls, the silence after keeping `keepFrames`.
-void HoldFinalNasals(std::vector<AlignedPhone>& phones, const std::vector<double>& frameDb,
-                     double dropDb, int keepFrames);
+// Before a pause a voiced phone (vowel, nasal, liquid, glide) ends where its sound
+// (`frameDb`, 10 ms frames) falls `dropDb` under its own median, from its third frame on: a
+// room's reverberant tail is not part of it. A hummed M ("Hmm"), whose quiet murmur the
+// silence model takes, may also grow to there; the silence after keeps `keepFrames`.
+void EndWhereTheSoundFalls(std::vector<AlignedPhone>& phones, const std::vector<double>& frameDb,
+                           double dropDb, int keepFrames);
 
 }  // namespace lipsync

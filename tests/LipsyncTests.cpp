@@ -332,22 +332,25 @@ TEST(Utterances, ObstruentsBeforeAPauseKeepTheirRelease) {
   }
 }
 
-TEST(Utterances, AHummedMLastsWhileItsSoundHolds) {
-  // "Hmm": the M's murmur at 60 dB runs to frame 20, the pause after it is at 20 dB.
+TEST(Utterances, VoicedPhonesBeforeAPauseEndWhereTheirSoundFalls) {
+  // A sound at 60 dB from frame 5 to 20, then a room's tail falling 3 dB a frame to 20 dB.
   std::vector<double> db(40, 20.0);
   for (std::size_t f = 5; f < 20; ++f) db[f] = f % 2 == 0 ? 60.0 : 57.0;
+  for (std::size_t f = 20; f < 33; ++f) db[f] = 57.0 - 3.0 * static_cast<double>(f - 19);
   const std::vector<PhoneCase> cases = {
-      {{{"AH", 0, 5}, {"M", 5, 9}, {"SIL", 9, 40}}, {{"AH", 0, 5}, {"M", 5, 20}, {"SIL", 20, 40}}},
-      // The pause keeps five frames.
+      // A vowel stretched over the tail ends 8 dB under its median, two frames into the tail.
+      {{{"AA", 5, 30}, {"SIL", 30, 40}}, {{"AA", 5, 22}, {"SIL", 22, 40}}},
+      // "Hmm": an M the silence took most of grows to 8 dB under its own; the pause keeps five.
+      {{{"AH", 0, 5}, {"M", 5, 9}, {"SIL", 9, 40}}, {{"AH", 0, 5}, {"M", 5, 21}, {"SIL", 21, 40}}},
       {{{"M", 5, 9}, {"SIL", 9, 23}}, {{"M", 5, 18}, {"SIL", 18, 23}}},
-      // Its sound falls within the aligned M, it is no M, or speech follows: unchanged.
-      {{{"M", 15, 22}, {"SIL", 22, 40}}, {{"M", 15, 22}, {"SIL", 22, 40}}},
+      // Another voiced phone never grows; an obstruent, or speech after: unchanged.
       {{{"N", 5, 9}, {"SIL", 9, 40}}, {{"N", 5, 9}, {"SIL", 9, 40}}},
-      {{{"M", 5, 9}, {"AA", 9, 40}}, {{"M", 5, 9}, {"AA", 9, 40}}},
+      {{{"Z", 5, 30}, {"SIL", 30, 40}}, {{"Z", 5, 30}, {"SIL", 30, 40}}},
+      {{{"AA", 5, 30}, {"T", 30, 40}}, {{"AA", 5, 30}, {"T", 30, 40}}},
   };
   for (std::size_t c = 0; c < cases.size(); ++c) {
     std::vector<AlignedPhone> phones = cases[c].in;
-    HoldFinalNasals(phones, db, 6.0, 5);
+    EndWhereTheSoundFalls(phones, db, 8.0, 5);
     ExpectPhones(phones, cases[c].out, c);
   }
 }
