@@ -167,6 +167,17 @@ std::vector<EvalClip> EvalSet(const std::string& name) {
         clips.push_back({v.name, v.rate, v.pitch, v.condition, s});
       }
     }
+  } else if (name == "run-on-tune") {
+    // Read on without a pause where the text has punctuation, as many speakers do.
+    for (const Voice& v : kClosureTuneVoices) {
+      for (const char* s : kClosureTuneSentences) {
+        std::string said;
+        for (const char* c = s; *c != 0; ++c) {
+          if (std::string(",.?!").find(*c) == std::string::npos) said += *c;
+        }
+        clips.push_back({v.name, v.rate, v.pitch, v.condition, s, said});
+      }
+    }
   } else if (name == "test") {
     for (const Voice& v : kTestVoices) {
       for (const char* s : kTestSentences) {

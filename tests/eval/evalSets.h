@@ -10,11 +10,12 @@ struct EvalClip {
   int pitch;              // 0 to 100
   std::string condition;  // clean, noise, reverb, noise+reverb
   std::string text;
+  std::string spoken = {};  // when not empty, what the voice says instead: the text read on
 };
 
 // "ci" (a few seconds), "tune" (the sentences and voices the settings were chosen on),
-// "closures-tune" and "reverb-tune" (tuning too: lip closures after pauses, before pauses and
-// in clusters; high voices in reverberant rooms),
+// "closures-tune", "reverb-tune" and "run-on-tune" (tuning too: lip closures after pauses,
+// before pauses and in clusters; high voices in reverberant rooms; punctuation not paused at),
 // "test" (held out: other sentences, other voices), "languages" (German, French, Spanish,
 // Italian, Brazilian Portuguese, Russian), "languages-ci" and "long" (40 s recordings).
 std::vector<EvalClip> EvalSet(const std::string& name);
