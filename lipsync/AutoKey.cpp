@@ -92,6 +92,14 @@ std::string JoinPhones(const Pronunciation& p) {
   return out;
 }
 
+// A pause where the text has punctuation is likelier than none: a room's reverberation fills
+// it with sound that the silence model finds less like itself than the phone before. Weighted
+// 10000 to 1, chosen on the tuning sets (1 to 100 no gain, a million loses more where the
+// speaker does not pause).
+std::string PunctuationPause() {
+  return " ( /10000/ SIL | /1/ <NULL> )";
+}
+
 // The phone grammar of words [first, end): optional silence at the ends and where the text
 // has punctuation, or with `everyWord` between all words.
 std::string GrammarOf(const std::vector<GrammarWord>& words, std::size_t first, std::size_t end,
@@ -99,7 +107,11 @@ std::string GrammarOf(const std::vector<GrammarWord>& words, std::size_t first, 
   std::string body = "[ SIL ]";
   for (std::size_t w = first; w < end; ++w) {
     const GrammarWord& word = words[w];
-    if ((word.pauseBefore || everyWord) && w > first) body += " [ SIL ]";
+    if (word.pauseBefore && w > first && !everyWord) {
+      body += PunctuationPause();
+    } else if (everyWord && w > first) {
+      body += " [ SIL ]";
+    }
     if (word.alternatives.size() == 1) {
       body += word.optional ? " [ " : " ";
       body += JoinPhones(word.alternatives[0]);
