@@ -56,13 +56,14 @@ constexpr double kAlignerFrameSeconds = 0.01;
 constexpr double kAlignerOffsetSeconds = 0.0;
 // Sound this far over the noise floor is speech: chosen on the tuning set (1 to 4 dB alike).
 constexpr double kSpeechAboveFloorDb = 3.0;
-// Lip closures the aligner squeezes, in its 10 ms frames, chosen on the three tuning sets
-// together: inside speech at least 50 ms (40 and 60 score worse), the phone before keeping
-// 30 ms; an obstruent before a pause at least 100 ms (80 worse, 90 to 110 alike); a voiced
-// phone before a pause ending 8 dB under its median (4 to 8 alike, 12 and 16 worse); the pause
-// keeping 50 ms.
+// Lip closures the aligner squeezes, in its 10 ms frames, chosen on the tuning sets together:
+// inside speech starting 50 ms before their end at least (40 and 60 score worse), M, B and P
+// lasting 60 ms at least (70 and 80 worse), the phone beside keeping 30 ms; an obstruent before a
+// pause at least 100 ms (80 worse, 90 to 110 alike); a voiced phone before a pause ending 8 dB
+// under its median (4 to 8 alike, 12 and 16 worse); the pause keeping 50 ms.
 constexpr int kShortClosureFrames = 5;
-constexpr int kKeepBeforeClosureFrames = 3;
+constexpr int kShutLipsFrames = 6;
+constexpr int kKeepBesideClosureFrames = 3;
 constexpr int kFinalObstruentFrames = 10;
 constexpr double kVoicedEndDropDb = 8.0;
 constexpr int kKeepPauseFrames = 5;
@@ -130,7 +131,8 @@ std::string GrammarOf(const std::vector<GrammarWord>& words, std::size_t first, 
 
 // Where the aligner's timing of lip closures is known to fall short (utterances.h).
 void MendClosures(std::vector<AlignedPhone>& phones, const std::vector<short>& piece) {
-  LengthenShortClosures(phones, kShortClosureFrames, kKeepBeforeClosureFrames);
+  LengthenShortClosures(phones, kShortClosureFrames, kKeepBesideClosureFrames);
+  HoldLipsShut(phones, kShutLipsFrames, kKeepBesideClosureFrames);
   LengthenFinalObstruents(phones, kFinalObstruentFrames, kKeepPauseFrames);
   EndWhereTheSoundFalls(phones, FrameEnergiesDb(piece), kVoicedEndDropDb, kKeepPauseFrames);
 }

@@ -181,6 +181,22 @@ void LengthenShortClosures(std::vector<AlignedPhone>& phones, int minFrames, int
   }
 }
 
+void HoldLipsShut(std::vector<AlignedPhone>& phones, int minFrames, int keepFrames) {
+  for (std::size_t i = 1; i + 1 < phones.size(); ++i) {
+    AlignedPhone& closure = phones[i];
+    AlignedPhone& after = phones[i + 1];
+    if (phones[i - 1].phone == "SIL" || after.phone == "SIL") continue;
+    if (!OneOf(closure.phone, {"M", "B", "P"}) || closure.end - closure.start >= minFrames) {
+      continue;
+    }
+    const int end = std::min(closure.start + minFrames, after.end - keepFrames);
+    if (end > closure.end) {
+      closure.end = end;
+      after.start = end;
+    }
+  }
+}
+
 void LengthenFinalObstruents(std::vector<AlignedPhone>& phones, int minFrames, int keepFrames) {
   for (std::size_t i = 0; i + 1 < phones.size(); ++i) {
     AlignedPhone& last = phones[i];

@@ -46,6 +46,11 @@ void TrimToSpeech(std::vector<AlignedPhone>& phones, int first, int end);
 // from the phone before, which keeps `keepFrames`.
 void LengthenShortClosures(std::vector<AlignedPhone>& phones, int minFrames, int keepFrames);
 
+// The lips stay shut longer than the aligner's shortest path: an M, B or P between two phones
+// (no pause beside it) shorter than `minFrames` ends later, taking frames from the phone after,
+// which keeps `keepFrames`.
+void HoldLipsShut(std::vector<AlignedPhone>& phones, int minFrames, int keepFrames);
+
 // Before a pause the silence takes an obstruent's release (a stop's burst, a fricative's
 // fading end): one shorter than `minFrames` ends later, taking frames from the silence after,
 // which keeps `keepFrames`.

@@ -310,6 +310,25 @@ TEST(Utterances, ShortClosuresInsideSpeechStartEarlier) {
   }
 }
 
+TEST(Utterances, LipsStayShutSixtyMillisecondsInsideSpeech) {
+  const std::vector<PhoneCase> cases = {
+      // An M of four frames takes two from the vowel after; a B of three only as many as the
+      // vowel after can give.
+      {{{"AA", 0, 10}, {"M", 10, 14}, {"AH", 14, 25}, {"B", 25, 28}, {"IY", 28, 32}},
+       {{"AA", 0, 10}, {"M", 10, 16}, {"AH", 16, 25}, {"B", 25, 29}, {"IY", 29, 32}}},
+      // Beside a pause, long enough, or F and V: unchanged.
+      {{{"SIL", 0, 10}, {"P", 10, 13}, {"AA", 13, 20}, {"P", 20, 23}, {"SIL", 23, 30}},
+       {{"SIL", 0, 10}, {"P", 10, 13}, {"AA", 13, 20}, {"P", 20, 23}, {"SIL", 23, 30}}},
+      {{{"AA", 0, 10}, {"M", 10, 16}, {"F", 16, 19}, {"AA", 19, 30}},
+       {{"AA", 0, 10}, {"M", 10, 16}, {"F", 16, 19}, {"AA", 19, 30}}},
+  };
+  for (std::size_t c = 0; c < cases.size(); ++c) {
+    std::vector<AlignedPhone> phones = cases[c].in;
+    HoldLipsShut(phones, 6, 3);
+    ExpectPhones(phones, cases[c].out, c);
+  }
+}
+
 TEST(Utterances, ObstruentsBeforeAPauseKeepTheirRelease) {
   const std::vector<PhoneCase> cases = {
       // "lamp," : the P ends 100 ms after its start, the silence gives the frames.
