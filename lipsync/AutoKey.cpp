@@ -50,6 +50,9 @@ std::string DefaultMdefPath() {
 
 // Utterances stay under 30 s so the search's memory and time stay linear in the recording.
 constexpr double kMaxUtteranceSeconds = 25.0;
+// An utterance may end at punctuation this many words from where the words' phone counts put
+// its end: the aligner reads which of them the recording's pause follows.
+constexpr std::size_t kUtteranceEndSlackWords = 8;
 // The aligner's frames are 10 ms; a shift of its boundaries measured on espeak-ng
 // speech: -10 ms and +10 ms both score worse than none on the tuning set.
 constexpr double kAlignerFrameSeconds = 0.01;
@@ -102,11 +105,18 @@ std::string PunctuationPause() {
 }
 
 // The phone grammar of words [first, end): optional silence at the ends and where the text
-// has punctuation, or with `everyWord` between all words.
+// has punctuation, or with `everyWord` between all words. `moreEnds`: later words the
+// utterance may also reach, each end's words optional within the one before.
 std::string GrammarOf(const std::vector<GrammarWord>& words, std::size_t first, std::size_t end,
-                      bool everyWord) {
+                      bool everyWord, const std::vector<std::size_t>& moreEnds = {}) {
   std::string body = "[ SIL ]";
-  for (std::size_t w = first; w < end; ++w) {
+  std::size_t groups = 0;
+  std::size_t groupEnd = end;
+  for (std::size_t w = first; w < groupEnd || groups < moreEnds.size(); ++w) {
+    if (w == groupEnd) {
+      body += " [";
+      groupEnd = moreEnds[groups++];
+    }
     const GrammarWord& word = words[w];
     if (word.pauseBefore && w > first && !everyWord) {
       body += PunctuationPause();
@@ -125,6 +135,7 @@ std::string GrammarOf(const std::vector<GrammarWord>& words, std::size_t first, 
       body += word.optional ? " ]" : " )";
     }
   }
+  for (std::size_t g = 0; g < groups; ++g) body += " ]";
   body += " [ SIL ]";
   return "#JSGF V1.0;\ngrammar align;\npublic <utterance> = " + body + " ;\n";
 }
@@ -172,6 +183,13 @@ class Work {
   AutoKeyCode AlignWords(SphinxAligner& aligner, const std::vector<short>& samples,
                          std::size_t first, std::uint32_t rate, int rest,
                          std::vector<TimedShape>& timed, AutoKeyResult& result);
+  // Where utterance may end: the estimate `cut` and the punctuation near it, leaving a word
+  // for each of the `later` utterances.
+  std::vector<std::size_t> UtteranceEnds(std::size_t first, std::size_t cut,
+                                         std::size_t later) const;
+  // One past the last word the aligned phones read from `first`, within [least, most].
+  std::size_t LastWordRead(std::size_t first, std::size_t least, std::size_t most,
+                           const std::vector<AlignedPhone>& phones) const;
   int FindShape(const std::string& name) const;
   // The index of a shape; a shape the table lacks is reported and -1.
   int ShapeIndex(const std::string& name, AutoKeyResult& result);
@@ -185,6 +203,34 @@ class Work {
   std::map<std::string, std::string> phonemap;
   std::vector<std::string> names;
 };
+
+std::vector<std::size_t> Work::UtteranceEnds(std::size_t first, std::size_t cut,
+                                             std::size_t later) const {
+  if (words.size() < later + 1) return {};
+  const std::size_t most = words.size() - later;
+  std::vector<std::size_t> ends;
+  for (std::size_t e = first + 1; e <= most; ++e) {
+    const std::size_t distance = e > cut ? e - cut : cut - e;
+    if (e == cut ||
+        (distance <= kUtteranceEndSlackWords && e < words.size() && words[e].pauseBefore)) {
+      ends.push_back(e);
+    }
+  }
+  return ends;
+}
+
+std::size_t Work::LastWordRead(std::size_t first, std::size_t least, std::size_t most,
+                               const std::vector<AlignedPhone>& phones) const {
+  std::vector<std::vector<Pronunciation>> alternatives;
+  std::vector<bool> optional;
+  for (std::size_t w = first; w < most; ++w) {
+    alternatives.push_back(words[w].alternatives);
+    optional.push_back(words[w].optional);
+  }
+  const int read = WordsRead(alternatives, optional, phones);
+  if (read < 0) return least;
+  return std::clamp(first + static_cast<std::size_t>(read), least, most);
+}
 
 int Work::FindShape(const std::string& name) const {
   const auto at = std::find(names.begin(), names.end(), name);
@@ -325,16 +371,19 @@ AutoKeyCode Work::AlignWords(SphinxAligner& aligner, const std::vector<short>& s
   const double rangeStart = static_cast<double>(first) / rate;
   std::vector<std::string> ownShapes;
   const std::size_t utterances = std::min(ranges.size(), cuts.size() - 1);
+  std::size_t firstWord = 0;
   for (std::size_t u = 0; u < utterances; ++u) {
     const SampleRange range = ranges[u];
-    const std::size_t lastWord = u + 1 == utterances ? words.size() : cuts[u + 1];
-    if (cuts[u] >= lastWord) continue;
+    std::size_t lastWord = u + 1 == utterances ? words.size() : cuts[u + 1];
+    const std::vector<std::size_t> ends =
+        u + 1 == utterances ? std::vector<std::size_t>{}
+                            : UtteranceEnds(firstWord, lastWord, utterances - u - 1);
+    if (!ends.empty()) lastWord = ends.front();
+    if (firstWord >= lastWord) continue;
     const std::vector<short> piece(samples.begin() + static_cast<std::ptrdiff_t>(range.start),
                                    samples.begin() + static_cast<std::ptrdiff_t>(range.end));
-    ownShapes.clear();
-    for (std::size_t w = cuts[u]; w < lastWord; ++w) {
-      ownShapes.insert(ownShapes.end(), words[w].ownShapes.begin(), words[w].ownShapes.end());
-    }
+    const std::vector<std::size_t> moreEnds(ends.size() > 1 ? ends.begin() + 1 : ends.end(),
+                                            ends.end());
     std::vector<AlignedPhone> phones;
     const double done = static_cast<double>(range.start) / samples.size();
     const double share = static_cast<double>(range.end - range.start) / samples.size();
@@ -343,13 +392,20 @@ AutoKeyCode Work::AlignWords(SphinxAligner& aligner, const std::vector<short>& s
       return !Cancelled();
     };
     AlignResult aligned =
-        aligner.Align(piece, GrammarOf(words, cuts[u], lastWord, false), step, phones);
+        aligner.Align(piece, GrammarOf(words, firstWord, lastWord, false, moreEnds), step, phones);
     if (aligned == AlignResult::NoAlignment) {
       // A pause the text does not show can leave no path at all: allow one between any words.
-      aligned = aligner.Align(piece, GrammarOf(words, cuts[u], lastWord, true), step, phones);
+      aligned =
+          aligner.Align(piece, GrammarOf(words, firstWord, lastWord, true, moreEnds), step, phones);
     }
     if (aligned == AlignResult::Cancelled) return AutoKeyCode::Cancelled;
     if (aligned != AlignResult::Ok) return AutoKeyCode::NoAlignment;
+    if (!moreEnds.empty()) lastWord = LastWordRead(firstWord, lastWord, moreEnds.back(), phones);
+    ownShapes.clear();
+    for (std::size_t w = firstWord; w < lastWord; ++w) {
+      ownShapes.insert(ownShapes.end(), words[w].ownShapes.begin(), words[w].ownShapes.end());
+    }
+    firstWord = lastWord;
     const SpeechSpan speech = FindSpeech(piece, kSpeechAboveFloorDb);
     TrimToSpeech(phones, static_cast<int>(speech.first), static_cast<int>(speech.end));
     MendClosures(phones, piece);

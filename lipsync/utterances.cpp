@@ -4,7 +4,9 @@
 #include <cmath>
 #include <initializer_list>
 #include <numeric>
+#include <set>
 #include <string>
+#include <utility>
 
 namespace lipsync {
 
@@ -100,6 +102,33 @@ std::vector<std::size_t> SplitWordsByShare(const std::vector<double>& weights,
     previous = bestCut;
   }
   return cuts;
+}
+
+int WordsRead(const std::vector<std::vector<Pronunciation>>& words,
+              const std::vector<bool>& optional, const std::vector<AlignedPhone>& phones) {
+  std::vector<std::string> spoken;
+  for (const AlignedPhone& p : phones) {
+    if (p.phone != "SIL") spoken.push_back(p.phone);
+  }
+  // Depth first over (word, phone) places, each tried once.
+  std::set<std::pair<std::size_t, std::size_t>> tried;
+  std::vector<std::pair<std::size_t, std::size_t>> open = {{0, 0}};
+  int best = -1;
+  while (!open.empty()) {
+    const auto [w, at] = open.back();
+    open.pop_back();
+    if (!tried.insert({w, at}).second) continue;
+    if (at == spoken.size()) best = std::max(best, static_cast<int>(w));
+    if (w >= words.size()) continue;
+    if (w < optional.size() && optional[w]) open.push_back({w + 1, at});
+    for (const Pronunciation& p : words[w]) {
+      if (p.empty() || at + p.size() > spoken.size()) continue;
+      if (std::equal(p.begin(), p.end(), spoken.begin() + static_cast<std::ptrdiff_t>(at))) {
+        open.push_back({w + 1, at + p.size()});
+      }
+    }
+  }
+  return best;
 }
 
 std::vector<double> FrameEnergiesDb(const std::vector<short>& samples) {

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "SphinxAligner.h"
+#include "pronunciation.h"
 
 namespace lipsync {
 
@@ -22,6 +23,12 @@ std::vector<SampleRange> SplitAtPauses(const std::vector<short>& samples, std::s
 std::vector<std::size_t> SplitWordsByShare(const std::vector<double>& weights,
                                            const std::vector<double>& shares,
                                            const std::vector<bool>& preferred, std::size_t slack);
+
+// How many of `words` (each its alternative pronunciations; an `optional` one may be left out)
+// the aligned phones read from the first on, silences left out: the aligner may end an
+// utterance at any of several words. -1 when they read no whole words.
+int WordsRead(const std::vector<std::vector<Pronunciation>>& words,
+              const std::vector<bool>& optional, const std::vector<AlignedPhone>& phones);
 
 // The first and one past the last 10 ms frame (160 samples at 16 kHz) of `samples` whose
 // energy stands `aboveFloorDb` over the recording's noise floor (its quietest tenth) for three

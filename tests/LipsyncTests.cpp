@@ -229,6 +229,34 @@ TEST(Utterances, WordsAreSharedByLengthAndCutAtAPause) {
             (std::vector<std::size_t>{5}));
 }
 
+TEST(Utterances, AlignedPhonesTellHowManyWordsTheUtteranceRead) {
+  // "bob (hundred) ate it": bob has two readings, hundred may be left out.
+  const std::vector<std::vector<Pronunciation>> words = {{{"B", "AA", "B"}, {"B", "AO", "B"}},
+                                                         {{"HH", "AH", "N", "D", "R", "AH", "D"}},
+                                                         {{"EY", "T"}},
+                                                         {{"IH", "T"}}};
+  const std::vector<bool> optional = {false, true, false, false};
+  const auto phones = [](std::vector<std::string> names) {
+    std::vector<AlignedPhone> out;
+    for (const std::string& n : names) out.push_back({n, 0, 0});
+    return out;
+  };
+  struct Case {
+    std::vector<std::string> phones;
+    int read;
+  };
+  const std::vector<Case> cases = {
+      {{"SIL", "B", "AO", "B", "SIL", "EY", "T", "SIL"}, 3},
+      {{"B", "AA", "B", "HH", "AH", "N", "D", "R", "AH", "D", "EY", "T", "IH", "T"}, 4},
+      {{"B", "AA", "B"}, 2},  // the optional word read as left out
+      {{"B", "AA"}, -1},
+      {{"SIL"}, 0},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(WordsRead(words, optional, phones(c.phones)), c.read) << c.phones.size();
+  }
+}
+
 TEST(Utterances, SpeechIsFoundAboveTheNoiseFloor) {
   // 0.3 s of faint noise, 0.2 s of speech, 0.3 s of noise; a click too short to be speech.
   std::vector<short> s(12800);
