@@ -51,7 +51,8 @@ std::string DefaultMdefPath() {
 // Utterances stay under 30 s so the search's memory and time stay linear in the recording.
 constexpr double kMaxUtteranceSeconds = 25.0;
 // An utterance may end at punctuation this many words from where the words' phone counts put
-// its end: the aligner reads which of them the recording's pause follows.
+// its end: the aligner reads which of them the recording's pause follows (4 misses it in the
+// long tuning recordings, 12 alike).
 constexpr std::size_t kUtteranceEndSlackWords = 8;
 // The aligner's frames are 10 ms; a shift of its boundaries measured on espeak-ng
 // speech: -10 ms and +10 ms both score worse than none on the tuning set.
