@@ -133,6 +133,12 @@ const Voice kLanguageTuningVoices[] = {
     {"+f1", 155, 65, "reverb"},
 };
 
+// More rooms and voices for the tuning sentences: reverberant, for the timing of pauses.
+const Voice kLanguageRoomTuningVoices[] = {
+    {"+m4", 150, 45, "reverb"},
+    {"+f2", 165, 55, "noise+reverb"},
+};
+
 const Voice kLanguageVoices[] = {
     {"", 160, 50, "clean"},
     {"+f3", 175, 60, "noise+reverb"},
@@ -236,6 +242,15 @@ std::vector<EvalClip> EvalSet(const std::string& name) {
             clips.push_back(
                 {std::string(l.language) + v.name, v.rate, v.pitch, v.condition, sentence});
           }
+        }
+      }
+    }
+  } else if (name == "languages-rooms-tune") {
+    for (const LanguageSentences& l : kLanguageTuning) {
+      for (const Voice& v : kLanguageRoomTuningVoices) {
+        for (const char* sentence : l.sentences) {
+          clips.push_back(
+              {std::string(l.language) + v.name, v.rate, v.pitch, v.condition, sentence});
         }
       }
     }
