@@ -207,8 +207,10 @@ class Work {
 
 std::vector<std::size_t> Work::UtteranceEnds(std::size_t first, std::size_t cut,
                                              std::size_t later) const {
-  if (words.size() < later + 1) return {};
+  if (words.size() < first + later + 1) return {};
   const std::size_t most = words.size() - later;
+  // The utterance before may have read past this one's estimate.
+  cut = std::clamp(cut, first + 1, most);
   std::vector<std::size_t> ends;
   for (std::size_t e = first + 1; e <= most; ++e) {
     const std::size_t distance = e > cut ? e - cut : cut - e;
