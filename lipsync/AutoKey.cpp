@@ -58,8 +58,11 @@ constexpr std::size_t kUtteranceEndSlackWords = 8;
 // speech: -10 ms and +10 ms both score worse than none on the tuning set.
 constexpr double kAlignerFrameSeconds = 0.01;
 constexpr double kAlignerOffsetSeconds = 0.0;
-// Sound this far over the noise floor is speech: chosen on the tuning set (1 to 4 dB alike).
+// Sound this far over the noise floor is speech: chosen on the tuning set (1 to 4 dB alike);
+// and no further under the speech's level (25 worse, 30 and 35 alike, a little better than
+// none in the rooms of the languages' tuning sets).
 constexpr double kSpeechAboveFloorDb = 3.0;
+constexpr double kSpeechBelowLevelDb = 35.0;
 // Lip closures the aligner squeezes, in its 10 ms frames, chosen on the tuning sets together:
 // inside speech starting 50 ms before their end at least (40 and 60 score worse), M, B and P
 // lasting 60 ms at least (70 and 80 worse), the phone beside keeping 30 ms; an obstruent before a
@@ -409,7 +412,7 @@ AutoKeyCode Work::AlignWords(SphinxAligner& aligner, const std::vector<short>& s
       ownShapes.insert(ownShapes.end(), words[w].ownShapes.begin(), words[w].ownShapes.end());
     }
     firstWord = lastWord;
-    const SpeechSpan speech = FindSpeech(piece, kSpeechAboveFloorDb);
+    const SpeechSpan speech = FindSpeech(piece, kSpeechAboveFloorDb, kSpeechBelowLevelDb);
     TrimToSpeech(phones, static_cast<int>(speech.first), static_cast<int>(speech.end));
     MendClosures(phones, piece);
     const double offset =

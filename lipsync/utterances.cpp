@@ -145,7 +145,7 @@ std::vector<double> FrameEnergiesDb(const std::vector<short>& samples) {
   return db;
 }
 
-SpeechSpan FindSpeech(const std::vector<short>& samples, double aboveFloorDb) {
+SpeechSpan FindSpeech(const std::vector<short>& samples, double aboveFloorDb, double belowLevelDb) {
   constexpr std::size_t kRun = 3;
   const std::vector<double> db = FrameEnergiesDb(samples);
   const std::size_t frames = db.size();
@@ -154,7 +154,13 @@ SpeechSpan FindSpeech(const std::vector<short>& samples, double aboveFloorDb) {
   std::vector<double> sorted = db;
   std::nth_element(sorted.begin(), sorted.begin() + static_cast<std::ptrdiff_t>(frames / 10),
                    sorted.end());
-  const double threshold = sorted[frames / 10] + aboveFloorDb;
+  double threshold = sorted[frames / 10] + aboveFloorDb;
+  if (belowLevelDb > 0) {
+    // The speech's level: its loudest tenth.
+    std::nth_element(sorted.begin(), sorted.begin() + static_cast<std::ptrdiff_t>(frames * 9 / 10),
+                     sorted.end());
+    threshold = std::max(threshold, sorted[frames * 9 / 10] - belowLevelDb);
+  }
   const auto loud = [&](std::size_t f) {
     for (std::size_t k = f; k < f + kRun; ++k) {
       if (db[k] <= threshold) return false;

@@ -32,12 +32,15 @@ int WordsRead(const std::vector<std::vector<Pronunciation>>& words,
 
 // The first and one past the last 10 ms frame (160 samples at 16 kHz) of `samples` whose
 // energy stands `aboveFloorDb` over the recording's noise floor (its quietest tenth) for three
-// frames running; {0, 0} when none does.
+// frames running, and, with `belowLevelDb`, no more than that under the speech's level (its
+// loudest tenth): a room's reverberation keeps the sound over the floor long after the
+// speech; {0, 0} when none does.
 struct SpeechSpan {
   std::size_t first = 0;
   std::size_t end = 0;
 };
-SpeechSpan FindSpeech(const std::vector<short>& samples, double aboveFloorDb);
+SpeechSpan FindSpeech(const std::vector<short>& samples, double aboveFloorDb,
+                      double belowLevelDb = 0);
 
 // The energy of each 10 ms frame (160 samples at 16 kHz) in dB.
 std::vector<double> FrameEnergiesDb(const std::vector<short>& samples);

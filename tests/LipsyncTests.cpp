@@ -269,6 +269,20 @@ TEST(Utterances, SpeechIsFoundAboveTheNoiseFloor) {
   EXPECT_EQ(FindSpeech(std::vector<short>(3200, 5), 3.0).end, 0u);
 }
 
+TEST(Utterances, SpeechEndsUnderItsLevelWhereARoomsTailStaysOverTheFloor) {
+  // 0.3 s of digital silence, 0.3 s of speech, then a tail falling 1.5 dB each 10 ms.
+  std::vector<short> s(16000);
+  for (std::size_t i = 4800; i < 9600; ++i) s[i] = static_cast<short>(i % 2 == 0 ? 3000 : -3000);
+  for (std::size_t i = 9600; i < s.size(); ++i) {
+    const double gain = std::pow(10.0, -1.5 * static_cast<double>(i - 9600) / 160.0 / 20.0);
+    s[i] = static_cast<short>(std::lround((i % 2 == 0 ? 3000 : -3000) * gain));
+  }
+  EXPECT_GT(FindSpeech(s, 3.0).end, 90u);
+  const SpeechSpan span = FindSpeech(s, 3.0, 30.0);
+  EXPECT_EQ(span.first, 30u);
+  EXPECT_EQ(span.end, 80u);  // 30 dB down: 20 frames into the tail
+}
+
 TEST(Utterances, EdgePhonesEndWhereTheSpeechDoes) {
   struct Case {
     std::vector<AlignedPhone> in;
