@@ -51,6 +51,10 @@ std::string DefaultMdefPath() {
 
 // Utterances stay under 30 s so the search's memory and time stay linear in the recording.
 constexpr double kMaxUtteranceSeconds = 25.0;
+// An utterance may end at punctuation this many words from where the words' phone counts put
+// its end: the aligner reads which of them the recording's pause follows (4 misses it in the
+// long tuning recordings, 12 alike).
+constexpr std::size_t kUtteranceEndSlackWords = 8;
 // The aligner's frames are 10 ms apart, each a 25.6 ms window: a change between two frames
 // lies between their windows' centres, some 8 ms after the later frame's start. 6 ms scored
 // best on the tuning sets (4 to 8 ms alike, 0 and 10 ms a point worse).
@@ -62,8 +66,22 @@ constexpr double kAlignerOffsetSeconds = 0.006;
 constexpr double kVowelEndBackSeconds = 0.03;
 constexpr double kVowelEndAheadSeconds = 0.01;
 constexpr double kPhoneKeepSeconds = 0.01;
-// Sound this far over the noise floor is speech: chosen on the tuning set (1 to 4 dB alike).
+// Sound this far over the noise floor is speech: chosen on the tuning set (1 to 4 dB alike);
+// and no further under the speech's level (25 worse, 30 and 35 alike, a little better than
+// none in the rooms of the languages' tuning sets).
 constexpr double kSpeechAboveFloorDb = 3.0;
+constexpr double kSpeechBelowLevelDb = 35.0;
+// Lip closures the aligner squeezes, in its 10 ms frames, chosen on the tuning sets together:
+// inside speech starting 50 ms before their end at least (40 and 60 score worse), M, B and P
+// lasting 60 ms at least (70 and 80 worse), the phone beside keeping 30 ms; an obstruent before a
+// pause at least 100 ms (80 worse, 90 to 110 alike); a voiced phone before a pause ending 8 dB
+// under its median (4 to 8 alike, 12 and 16 worse); the pause keeping 50 ms.
+constexpr int kShortClosureFrames = 5;
+constexpr int kShutLipsFrames = 6;
+constexpr int kKeepBesideClosureFrames = 3;
+constexpr int kFinalObstruentFrames = 10;
+constexpr double kVoicedEndDropDb = 8.0;
+constexpr int kKeepPauseFrames = 5;
 
 double ThreadCpuSeconds() {
   timespec t{};
@@ -110,14 +128,33 @@ std::string JoinPhones(const Pronunciation& p) {
   return out;
 }
 
+// A pause where the text has punctuation is likelier than none: a room's reverberation fills
+// it with sound that the silence model finds less like itself than the phone before. Weighted
+// 10000 to 1, chosen on the tuning sets (1 to 100 no gain, a million loses more where the
+// speaker does not pause).
+std::string PunctuationPause() {
+  return " ( /10000/ SIL | /1/ <NULL> )";
+}
+
 // The phone grammar of words [first, end): optional silence at the ends and where the text
-// has punctuation, or with `everyWord` between all words.
+// has punctuation, or with `everyWord` between all words. `moreEnds`: later words the
+// utterance may also reach, each end's words optional within the one before.
 std::string GrammarOf(const std::vector<GrammarWord>& words, std::size_t first, std::size_t end,
-                      bool everyWord) {
+                      bool everyWord, const std::vector<std::size_t>& moreEnds = {}) {
   std::string body = "[ SIL ]";
-  for (std::size_t w = first; w < end; ++w) {
+  std::size_t groups = 0;
+  std::size_t groupEnd = end;
+  for (std::size_t w = first; w < groupEnd || groups < moreEnds.size(); ++w) {
+    if (w == groupEnd) {
+      body += " [";
+      groupEnd = moreEnds[groups++];
+    }
     const GrammarWord& word = words[w];
-    if ((word.pauseBefore || everyWord) && w > first) body += " [ SIL ]";
+    if (word.pauseBefore && w > first && !everyWord) {
+      body += PunctuationPause();
+    } else if (everyWord && w > first) {
+      body += " [ SIL ]";
+    }
     if (word.alternatives.size() == 1) {
       body += word.optional ? " [ " : " ";
       body += JoinPhones(word.alternatives[0]);
@@ -130,8 +167,17 @@ std::string GrammarOf(const std::vector<GrammarWord>& words, std::size_t first, 
       body += word.optional ? " ]" : " )";
     }
   }
+  for (std::size_t g = 0; g < groups; ++g) body += " ]";
   body += " [ SIL ]";
   return "#JSGF V1.0;\ngrammar align;\npublic <utterance> = " + body + " ;\n";
+}
+
+// Where the aligner's timing of lip closures is known to fall short (utterances.h).
+void MendClosures(std::vector<AlignedPhone>& phones, const std::vector<short>& piece) {
+  LengthenShortClosures(phones, kShortClosureFrames, kKeepBesideClosureFrames);
+  HoldLipsShut(phones, kShutLipsFrames, kKeepBesideClosureFrames);
+  LengthenFinalObstruents(phones, kFinalObstruentFrames, kKeepPauseFrames);
+  EndWhereTheSoundFalls(phones, FrameEnergiesDb(piece), kVoicedEndDropDb, kKeepPauseFrames);
 }
 
 // The cached aligner: loading the model costs more than a short clip's alignment.
@@ -169,6 +215,13 @@ class Work {
   AutoKeyCode AlignWords(SphinxAligner& aligner, const std::vector<short>& samples,
                          std::size_t first, std::uint32_t rate, int rest,
                          std::vector<TimedShape>& timed, AutoKeyResult& result);
+  // Where utterance may end: the estimate `cut` and the punctuation near it, leaving a word
+  // for each of the `later` utterances.
+  std::vector<std::size_t> UtteranceEnds(std::size_t first, std::size_t cut,
+                                         std::size_t later) const;
+  // One past the last word the aligned phones read from `first`, within [least, most].
+  std::size_t LastWordRead(std::size_t first, std::size_t least, std::size_t most,
+                           const std::vector<AlignedPhone>& phones) const;
   int FindShape(const std::string& name) const;
   // The index of a shape; a shape the table lacks is reported and -1.
   int ShapeIndex(const std::string& name, AutoKeyResult& result);
@@ -182,6 +235,36 @@ class Work {
   std::map<std::string, std::string> phonemap;
   std::vector<std::string> names;
 };
+
+std::vector<std::size_t> Work::UtteranceEnds(std::size_t first, std::size_t cut,
+                                             std::size_t later) const {
+  if (words.size() < first + later + 1) return {};
+  const std::size_t most = words.size() - later;
+  // The utterance before may have read past this one's estimate.
+  cut = std::clamp(cut, first + 1, most);
+  std::vector<std::size_t> ends;
+  for (std::size_t e = first + 1; e <= most; ++e) {
+    const std::size_t distance = e > cut ? e - cut : cut - e;
+    if (e == cut ||
+        (distance <= kUtteranceEndSlackWords && e < words.size() && words[e].pauseBefore)) {
+      ends.push_back(e);
+    }
+  }
+  return ends;
+}
+
+std::size_t Work::LastWordRead(std::size_t first, std::size_t least, std::size_t most,
+                               const std::vector<AlignedPhone>& phones) const {
+  std::vector<std::vector<Pronunciation>> alternatives;
+  std::vector<bool> optional;
+  for (std::size_t w = first; w < most; ++w) {
+    alternatives.push_back(words[w].alternatives);
+    optional.push_back(words[w].optional);
+  }
+  const int read = WordsRead(alternatives, optional, phones);
+  if (read < 0) return least;
+  return std::clamp(first + static_cast<std::size_t>(read), least, most);
+}
 
 int Work::FindShape(const std::string& name) const {
   const auto at = std::find(names.begin(), names.end(), name);
@@ -294,12 +377,19 @@ AutoKeyCode Work::AlignWords(SphinxAligner& aligner, const std::vector<short>& s
   std::vector<std::string> ownShapes;
   std::vector<std::string> alignedPhones;
   const std::size_t utterances = std::min(ranges.size(), cuts.size() - 1);
+  std::size_t firstWord = 0;
   for (std::size_t u = 0; u < utterances; ++u) {
     const SampleRange range = ranges[u];
-    const std::size_t lastWord = u + 1 == utterances ? words.size() : cuts[u + 1];
-    if (cuts[u] >= lastWord) continue;
+    std::size_t lastWord = u + 1 == utterances ? words.size() : cuts[u + 1];
+    const std::vector<std::size_t> ends =
+        u + 1 == utterances ? std::vector<std::size_t>{}
+                            : UtteranceEnds(firstWord, lastWord, utterances - u - 1);
+    if (!ends.empty()) lastWord = ends.front();
+    if (firstWord >= lastWord) continue;
     const std::vector<short> piece(samples.begin() + static_cast<std::ptrdiff_t>(range.start),
                                    samples.begin() + static_cast<std::ptrdiff_t>(range.end));
+    const std::vector<std::size_t> moreEnds(ends.size() > 1 ? ends.begin() + 1 : ends.end(),
+                                            ends.end());
     std::vector<AlignedPhone> phones;
     const double done = static_cast<double>(range.start) / samples.size();
     const double share = static_cast<double>(range.end - range.start) / samples.size();
@@ -308,29 +398,34 @@ AutoKeyCode Work::AlignWords(SphinxAligner& aligner, const std::vector<short>& s
       return !Cancelled();
     };
     AlignResult aligned =
-        aligner.Align(piece, GrammarOf(words, cuts[u], lastWord, false), step, phones);
+        aligner.Align(piece, GrammarOf(words, firstWord, lastWord, false, moreEnds), step, phones);
     if (aligned == AlignResult::NoAlignment) {
       // A pause the text does not show can leave no path at all: allow one between any words.
-      aligned = aligner.Align(piece, GrammarOf(words, cuts[u], lastWord, true), step, phones);
+      aligned =
+          aligner.Align(piece, GrammarOf(words, firstWord, lastWord, true, moreEnds), step, phones);
     }
     if (aligned == AlignResult::Cancelled) return AutoKeyCode::Cancelled;
     if (aligned != AlignResult::Ok) return AutoKeyCode::NoAlignment;
-    const SpeechSpan speech = FindSpeech(piece, kSpeechAboveFloorDb);
+    if (!moreEnds.empty()) lastWord = LastWordRead(firstWord, lastWord, moreEnds.back(), phones);
+    const std::size_t utteranceFirst = firstWord;
+    firstWord = lastWord;
+    const SpeechSpan speech = FindSpeech(piece, kSpeechAboveFloorDb, kSpeechBelowLevelDb);
     TrimToSpeech(phones, static_cast<int>(speech.first), static_cast<int>(speech.end));
+    MendClosures(phones, piece);
     const double offset = rangeStart + static_cast<double>(range.start) / 16000.0;
     // Each phone keys the shape of the grammar's phone it was aligned as.
     alignedPhones.clear();
     for (const AlignedPhone& p : phones) alignedPhones.push_back(p.phone);
-    if (!ShapesOfPath(words, cuts[u], lastWord, alignedPhones, "rest", ownShapes)) {
+    if (!ShapesOfPath(words, utteranceFirst, lastWord, alignedPhones, "rest", ownShapes)) {
       ownShapes.assign(phones.size(), {});
     }
     std::vector<double> starts;
-    std::vector<double> ends;
-    PlacePhoneEdges(piece, phones, english, starts, ends);
+    std::vector<double> stops;
+    PlacePhoneEdges(piece, phones, english, starts, stops);
     for (std::size_t i = 0; i < phones.size(); ++i) {
       const AlignedPhone& p = phones[i];
       const double t0 = offset + starts[i];
-      const double t1 = offset + ends[i];
+      const double t1 = offset + stops[i];
       if (english && !timed.empty() && IsDarkL(phones, i)) {
         // The vowel before it goes on showing.
         timed.back().end = t1;

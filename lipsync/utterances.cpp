@@ -2,9 +2,38 @@
 
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
 #include <numeric>
+#include <set>
+#include <string>
+#include <utility>
 
 namespace lipsync {
+
+namespace {
+
+bool OneOf(const std::string& phone, std::initializer_list<const char*> set) {
+  for (const char* p : set) {
+    if (phone == p) return true;
+  }
+  return false;
+}
+
+bool IsLipClosure(const std::string& phone) {
+  return OneOf(phone, {"M", "B", "P", "F", "V"});
+}
+
+bool IsObstruent(const std::string& phone) {
+  return OneOf(phone, {"B", "P", "T", "D", "K", "G", "CH", "JH", "F", "V", "TH", "DH", "S", "Z",
+                       "SH", "ZH"});
+}
+
+bool IsVoicedSonorant(const std::string& phone) {
+  return OneOf(phone, {"AA", "AE", "AH", "AO", "AW", "AY", "EH", "ER", "EY", "IH", "IY",
+                       "OW", "OY", "UH", "UW", "L",  "R",  "W",  "Y",  "M",  "N",  "NG"});
+}
+
+}  // namespace
 
 std::vector<SampleRange> SplitAtPauses(const std::vector<short>& samples, std::size_t maxSamples,
                                        std::size_t rate) {
@@ -75,9 +104,35 @@ std::vector<std::size_t> SplitWordsByShare(const std::vector<double>& weights,
   return cuts;
 }
 
-SpeechSpan FindSpeech(const std::vector<short>& samples, double aboveFloorDb) {
+int WordsRead(const std::vector<std::vector<Pronunciation>>& words,
+              const std::vector<bool>& optional, const std::vector<AlignedPhone>& phones) {
+  std::vector<std::string> spoken;
+  for (const AlignedPhone& p : phones) {
+    if (p.phone != "SIL") spoken.push_back(p.phone);
+  }
+  // Depth first over (word, phone) places, each tried once.
+  std::set<std::pair<std::size_t, std::size_t>> tried;
+  std::vector<std::pair<std::size_t, std::size_t>> open = {{0, 0}};
+  int best = -1;
+  while (!open.empty()) {
+    const auto [w, at] = open.back();
+    open.pop_back();
+    if (!tried.insert({w, at}).second) continue;
+    if (at == spoken.size()) best = std::max(best, static_cast<int>(w));
+    if (w >= words.size()) continue;
+    if (w < optional.size() && optional[w]) open.push_back({w + 1, at});
+    for (const Pronunciation& p : words[w]) {
+      if (p.empty() || at + p.size() > spoken.size()) continue;
+      if (std::equal(p.begin(), p.end(), spoken.begin() + static_cast<std::ptrdiff_t>(at))) {
+        open.push_back({w + 1, at + p.size()});
+      }
+    }
+  }
+  return best;
+}
+
+std::vector<double> FrameEnergiesDb(const std::vector<short>& samples) {
   constexpr std::size_t kHop = 160;
-  constexpr std::size_t kRun = 3;
   const std::size_t frames = samples.size() / kHop;
   std::vector<double> db(frames);
   for (std::size_t f = 0; f < frames; ++f) {
@@ -87,12 +142,25 @@ SpeechSpan FindSpeech(const std::vector<short>& samples, double aboveFloorDb) {
     }
     db[f] = 10.0 * std::log10(1.0 + energy / kHop);
   }
+  return db;
+}
+
+SpeechSpan FindSpeech(const std::vector<short>& samples, double aboveFloorDb, double belowLevelDb) {
+  constexpr std::size_t kRun = 3;
+  const std::vector<double> db = FrameEnergiesDb(samples);
+  const std::size_t frames = db.size();
   SpeechSpan span;
   if (frames < kRun) return span;
   std::vector<double> sorted = db;
   std::nth_element(sorted.begin(), sorted.begin() + static_cast<std::ptrdiff_t>(frames / 10),
                    sorted.end());
-  const double threshold = sorted[frames / 10] + aboveFloorDb;
+  double threshold = sorted[frames / 10] + aboveFloorDb;
+  if (belowLevelDb > 0) {
+    // The speech's level: its loudest tenth.
+    std::nth_element(sorted.begin(), sorted.begin() + static_cast<std::ptrdiff_t>(frames * 9 / 10),
+                     sorted.end());
+    threshold = std::max(threshold, sorted[frames * 9 / 10] - belowLevelDb);
+  }
   const auto loud = [&](std::size_t f) {
     for (std::size_t k = f; k < f + kRun; ++k) {
       if (db[k] <= threshold) return false;
@@ -131,6 +199,73 @@ void TrimToSpeech(std::vector<AlignedPhone>& phones, int first, int end) {
       phones.push_back({"SIL", end, phones[b - 1].end});
     }
     phones[b - 1].end = end;
+  }
+}
+
+void LengthenShortClosures(std::vector<AlignedPhone>& phones, int minFrames, int keepFrames) {
+  for (std::size_t i = 1; i < phones.size(); ++i) {
+    AlignedPhone& closure = phones[i];
+    AlignedPhone& before = phones[i - 1];
+    if (before.phone == "SIL" || !IsLipClosure(closure.phone)) continue;
+    if (closure.end - closure.start >= minFrames) continue;
+    const int start = std::max(closure.end - minFrames, before.start + keepFrames);
+    if (start < closure.start) {
+      closure.start = start;
+      before.end = start;
+    }
+  }
+}
+
+void HoldLipsShut(std::vector<AlignedPhone>& phones, int minFrames, int keepFrames) {
+  for (std::size_t i = 1; i + 1 < phones.size(); ++i) {
+    AlignedPhone& closure = phones[i];
+    AlignedPhone& after = phones[i + 1];
+    if (phones[i - 1].phone == "SIL" || after.phone == "SIL") continue;
+    if (!OneOf(closure.phone, {"M", "B", "P"}) || closure.end - closure.start >= minFrames) {
+      continue;
+    }
+    const int end = std::min(closure.start + minFrames, after.end - keepFrames);
+    if (end > closure.end) {
+      closure.end = end;
+      after.start = end;
+    }
+  }
+}
+
+void LengthenFinalObstruents(std::vector<AlignedPhone>& phones, int minFrames, int keepFrames) {
+  for (std::size_t i = 0; i + 1 < phones.size(); ++i) {
+    AlignedPhone& last = phones[i];
+    AlignedPhone& silence = phones[i + 1];
+    if (silence.phone != "SIL" || !IsObstruent(last.phone)) continue;
+    if (last.end - last.start >= minFrames) continue;
+    const int end = std::min(last.start + minFrames, silence.end - keepFrames);
+    if (end > last.end) {
+      last.end = end;
+      silence.start = end;
+    }
+  }
+}
+
+void EndWhereTheSoundFalls(std::vector<AlignedPhone>& phones, const std::vector<double>& frameDb,
+                           double dropDb, int keepFrames) {
+  constexpr int kSteadyFrom = 3;
+  const int frames = static_cast<int>(frameDb.size());
+  for (std::size_t i = 0; i + 1 < phones.size(); ++i) {
+    AlignedPhone& voiced = phones[i];
+    AlignedPhone& silence = phones[i + 1];
+    if (silence.phone != "SIL" || !IsVoicedSonorant(voiced.phone)) continue;
+    if (voiced.start < 0 || voiced.start >= voiced.end || voiced.end > frames) continue;
+    std::vector<double> own(frameDb.begin() + voiced.start, frameDb.begin() + voiced.end);
+    std::nth_element(own.begin(), own.begin() + static_cast<std::ptrdiff_t>(own.size() / 2),
+                     own.end());
+    const double floor = own[own.size() / 2] - dropDb;
+    const int limit = std::min(silence.end - keepFrames, frames);
+    int end = voiced.start + kSteadyFrom;
+    while (end < limit && frameDb[static_cast<std::size_t>(end)] >= floor) ++end;
+    if (end < voiced.end || (end > voiced.end && voiced.phone == "M")) {
+      voiced.end = std::max(end, voiced.start + kSteadyFrom);
+      silence.start = voiced.end;
+    }
   }
 }
 

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "SphinxAligner.h"
+#include "pronunciation.h"
 
 namespace lipsync {
 
@@ -23,18 +24,53 @@ std::vector<std::size_t> SplitWordsByShare(const std::vector<double>& weights,
                                            const std::vector<double>& shares,
                                            const std::vector<bool>& preferred, std::size_t slack);
 
+// How many of `words` (each its alternative pronunciations; an `optional` one may be left out)
+// the aligned phones read from the first on, silences left out: the aligner may end an
+// utterance at any of several words. -1 when they read no whole words.
+int WordsRead(const std::vector<std::vector<Pronunciation>>& words,
+              const std::vector<bool>& optional, const std::vector<AlignedPhone>& phones);
+
 // The first and one past the last 10 ms frame (160 samples at 16 kHz) of `samples` whose
 // energy stands `aboveFloorDb` over the recording's noise floor (its quietest tenth) for three
-// frames running; {0, 0} when none does.
+// frames running, and, with `belowLevelDb`, no more than that under the speech's level (its
+// loudest tenth): a room's reverberation keeps the sound over the floor long after the
+// speech; {0, 0} when none does.
 struct SpeechSpan {
   std::size_t first = 0;
   std::size_t end = 0;
 };
-SpeechSpan FindSpeech(const std::vector<short>& samples, double aboveFloorDb);
+SpeechSpan FindSpeech(const std::vector<short>& samples, double aboveFloorDb,
+                      double belowLevelDb = 0);
+
+// The energy of each 10 ms frame (160 samples at 16 kHz) in dB.
+std::vector<double> FrameEnergiesDb(const std::vector<short>& samples);
 
 // The first and last spoken phones start and end within frames [first, end) when the aligner
 // stretched them over the silence beyond: there a quiet consonant and the pause sound alike.
 // The silence beside them takes the rest, a silence added where the grammar left none.
 void TrimToSpeech(std::vector<AlignedPhone>& phones, int first, int end);
+
+// The aligner gives every phone three frames at least and squeezes a lip closure it hears
+// little of (a stop's silent closure, a quiet murmur) to that after the sound before it: a
+// closure (M, B, P, F, V) inside speech shorter than `minFrames` starts earlier, taking frames
+// from the phone before, which keeps `keepFrames`.
+void LengthenShortClosures(std::vector<AlignedPhone>& phones, int minFrames, int keepFrames);
+
+// The lips stay shut longer than the aligner's shortest path: an M, B or P between two phones
+// (no pause beside it) shorter than `minFrames` ends later, taking frames from the phone after,
+// which keeps `keepFrames`.
+void HoldLipsShut(std::vector<AlignedPhone>& phones, int minFrames, int keepFrames);
+
+// Before a pause the silence takes an obstruent's release (a stop's burst, a fricative's
+// fading end): one shorter than `minFrames` ends later, taking frames from the silence after,
+// which keeps `keepFrames`.
+void LengthenFinalObstruents(std::vector<AlignedPhone>& phones, int minFrames, int keepFrames);
+
+// Before a pause a voiced phone (vowel, nasal, liquid, glide) ends where its sound
+// (`frameDb`, 10 ms frames) falls `dropDb` under its own median, from its third frame on: a
+// room's reverberant tail is not part of it. A hummed M ("Hmm"), whose quiet murmur the
+// silence model takes, may also grow to there; the silence after keeps `keepFrames`.
+void EndWhereTheSoundFalls(std::vector<AlignedPhone>& phones, const std::vector<double>& frameDb,
+                           double dropDb, int keepFrames);
 
 }  // namespace lipsync

@@ -9,7 +9,8 @@ cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$build" -j"$(nproc)" --target autokey_eval
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
-for set in tune tune-wide languages-tune languages-tune-wide test long languages; do
+for set in tune tune-wide closures-tune reverb-tune run-on-tune long-tune languages-tune \
+    languages-tune-wide languages-rooms-tune test long languages; do
   echo "== $set"
   "$build/tests/eval/autokey_eval" run "$work/$set" "$set" "$top/share" || true
 done

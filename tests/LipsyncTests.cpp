@@ -307,6 +307,34 @@ TEST(Utterances, WordsAreSharedByLengthAndCutAtAPause) {
             (std::vector<std::size_t>{5}));
 }
 
+TEST(Utterances, AlignedPhonesTellHowManyWordsTheUtteranceRead) {
+  // "bob (hundred) ate it": bob has two readings, hundred may be left out.
+  const std::vector<std::vector<Pronunciation>> words = {{{"B", "AA", "B"}, {"B", "AO", "B"}},
+                                                         {{"HH", "AH", "N", "D", "R", "AH", "D"}},
+                                                         {{"EY", "T"}},
+                                                         {{"IH", "T"}}};
+  const std::vector<bool> optional = {false, true, false, false};
+  const auto phones = [](std::vector<std::string> names) {
+    std::vector<AlignedPhone> out;
+    for (const std::string& n : names) out.push_back({n, 0, 0});
+    return out;
+  };
+  struct Case {
+    std::vector<std::string> phones;
+    int read;
+  };
+  const std::vector<Case> cases = {
+      {{"SIL", "B", "AO", "B", "SIL", "EY", "T", "SIL"}, 3},
+      {{"B", "AA", "B", "HH", "AH", "N", "D", "R", "AH", "D", "EY", "T", "IH", "T"}, 4},
+      {{"B", "AA", "B"}, 2},  // the optional word read as left out
+      {{"B", "AA"}, -1},
+      {{"SIL"}, 0},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(WordsRead(words, optional, phones(c.phones)), c.read) << c.phones.size();
+  }
+}
+
 TEST(Utterances, SpeechIsFoundAboveTheNoiseFloor) {
   // 0.3 s of faint noise, 0.2 s of speech, 0.3 s of noise; a click too short to be speech.
   std::vector<short> s(12800);
@@ -317,6 +345,20 @@ TEST(Utterances, SpeechIsFoundAboveTheNoiseFloor) {
   EXPECT_EQ(span.first, 30u);
   EXPECT_EQ(span.end, 50u);
   EXPECT_EQ(FindSpeech(std::vector<short>(3200, 5), 3.0).end, 0u);
+}
+
+TEST(Utterances, SpeechEndsUnderItsLevelWhereARoomsTailStaysOverTheFloor) {
+  // 0.3 s of digital silence, 0.3 s of speech, then a tail falling 1.5 dB each 10 ms.
+  std::vector<short> s(16000);
+  for (std::size_t i = 4800; i < 9600; ++i) s[i] = static_cast<short>(i % 2 == 0 ? 3000 : -3000);
+  for (std::size_t i = 9600; i < s.size(); ++i) {
+    const double gain = std::pow(10.0, -1.5 * static_cast<double>(i - 9600) / 160.0 / 20.0);
+    s[i] = static_cast<short>(std::lround((i % 2 == 0 ? 3000 : -3000) * gain));
+  }
+  EXPECT_GT(FindSpeech(s, 3.0).end, 90u);
+  const SpeechSpan span = FindSpeech(s, 3.0, 30.0);
+  EXPECT_EQ(span.first, 30u);
+  EXPECT_EQ(span.end, 80u);  // 30 dB down: 20 frames into the tail
 }
 
 TEST(Utterances, EdgePhonesEndWhereTheSpeechDoes) {
@@ -352,6 +394,103 @@ TEST(Utterances, EdgePhonesEndWhereTheSpeechDoes) {
       EXPECT_EQ(phones[i].start, c.out[i].start) << i;
       EXPECT_EQ(phones[i].end, c.out[i].end) << i;
     }
+  }
+}
+
+struct PhoneCase {
+  std::vector<AlignedPhone> in;
+  std::vector<AlignedPhone> out;
+};
+
+void ExpectPhones(const std::vector<AlignedPhone>& phones, const std::vector<AlignedPhone>& out,
+                  std::size_t c) {
+  ASSERT_EQ(phones.size(), out.size()) << "case " << c;
+  for (std::size_t i = 0; i < phones.size(); ++i) {
+    EXPECT_EQ(phones[i].phone, out[i].phone) << "case " << c;
+    EXPECT_EQ(phones[i].start, out[i].start) << "case " << c << " phone " << i;
+    EXPECT_EQ(phones[i].end, out[i].end) << "case " << c << " phone " << i;
+  }
+}
+
+TEST(Utterances, ShortClosuresInsideSpeechStartEarlier) {
+  const std::vector<PhoneCase> cases = {
+      // A P and a V of three frames take two from the vowel before.
+      {{{"AA", 0, 10}, {"P", 10, 13}, {"AH", 13, 20}, {"V", 20, 23}},
+       {{"AA", 0, 8}, {"P", 8, 13}, {"AH", 13, 18}, {"V", 18, 23}}},
+      // The phone before keeps three frames.
+      {{{"AH", 0, 4}, {"M", 4, 7}}, {{"AH", 0, 3}, {"M", 3, 7}}},
+      // Long enough, not a closure, or after a pause: unchanged.
+      {{{"AA", 0, 10}, {"B", 10, 15}, {"T", 15, 18}, {"SIL", 18, 30}, {"M", 30, 33}},
+       {{"AA", 0, 10}, {"B", 10, 15}, {"T", 15, 18}, {"SIL", 18, 30}, {"M", 30, 33}}},
+  };
+  for (std::size_t c = 0; c < cases.size(); ++c) {
+    std::vector<AlignedPhone> phones = cases[c].in;
+    LengthenShortClosures(phones, 5, 3);
+    ExpectPhones(phones, cases[c].out, c);
+  }
+}
+
+TEST(Utterances, LipsStayShutSixtyMillisecondsInsideSpeech) {
+  const std::vector<PhoneCase> cases = {
+      // An M of four frames takes two from the vowel after; a B of three only as many as the
+      // vowel after can give.
+      {{{"AA", 0, 10}, {"M", 10, 14}, {"AH", 14, 25}, {"B", 25, 28}, {"IY", 28, 32}},
+       {{"AA", 0, 10}, {"M", 10, 16}, {"AH", 16, 25}, {"B", 25, 29}, {"IY", 29, 32}}},
+      // Beside a pause, long enough, or F and V: unchanged.
+      {{{"SIL", 0, 10}, {"P", 10, 13}, {"AA", 13, 20}, {"P", 20, 23}, {"SIL", 23, 30}},
+       {{"SIL", 0, 10}, {"P", 10, 13}, {"AA", 13, 20}, {"P", 20, 23}, {"SIL", 23, 30}}},
+      {{{"AA", 0, 10}, {"M", 10, 16}, {"F", 16, 19}, {"AA", 19, 30}},
+       {{"AA", 0, 10}, {"M", 10, 16}, {"F", 16, 19}, {"AA", 19, 30}}},
+  };
+  for (std::size_t c = 0; c < cases.size(); ++c) {
+    std::vector<AlignedPhone> phones = cases[c].in;
+    HoldLipsShut(phones, 6, 3);
+    ExpectPhones(phones, cases[c].out, c);
+  }
+}
+
+TEST(Utterances, ObstruentsBeforeAPauseKeepTheirRelease) {
+  const std::vector<PhoneCase> cases = {
+      // "lamp," : the P ends 100 ms after its start, the silence gives the frames.
+      {{{"M", 0, 5}, {"P", 5, 8}, {"SIL", 8, 40}}, {{"M", 0, 5}, {"P", 5, 15}, {"SIL", 15, 40}}},
+      // A short silence keeps five frames.
+      {{{"S", 0, 4}, {"SIL", 4, 12}}, {{"S", 0, 7}, {"SIL", 7, 12}}},
+      // Inside speech, long enough, or no obstruent: unchanged.
+      {{{"T", 0, 3}, {"AA", 3, 10}, {"K", 10, 22}, {"SIL", 22, 40}, {"N", 40, 42}, {"SIL", 42, 60}},
+       {{"T", 0, 3},
+        {"AA", 3, 10},
+        {"K", 10, 22},
+        {"SIL", 22, 40},
+        {"N", 40, 42},
+        {"SIL", 42, 60}}},
+  };
+  for (std::size_t c = 0; c < cases.size(); ++c) {
+    std::vector<AlignedPhone> phones = cases[c].in;
+    LengthenFinalObstruents(phones, 10, 5);
+    ExpectPhones(phones, cases[c].out, c);
+  }
+}
+
+TEST(Utterances, VoicedPhonesBeforeAPauseEndWhereTheirSoundFalls) {
+  // A sound at 60 dB from frame 5 to 20, then a room's tail falling 3 dB a frame to 20 dB.
+  std::vector<double> db(40, 20.0);
+  for (std::size_t f = 5; f < 20; ++f) db[f] = f % 2 == 0 ? 60.0 : 57.0;
+  for (std::size_t f = 20; f < 33; ++f) db[f] = 57.0 - 3.0 * static_cast<double>(f - 19);
+  const std::vector<PhoneCase> cases = {
+      // A vowel stretched over the tail ends 8 dB under its median, two frames into the tail.
+      {{{"AA", 5, 30}, {"SIL", 30, 40}}, {{"AA", 5, 22}, {"SIL", 22, 40}}},
+      // "Hmm": an M the silence took most of grows to 8 dB under its own; the pause keeps five.
+      {{{"AH", 0, 5}, {"M", 5, 9}, {"SIL", 9, 40}}, {{"AH", 0, 5}, {"M", 5, 21}, {"SIL", 21, 40}}},
+      {{{"M", 5, 9}, {"SIL", 9, 23}}, {{"M", 5, 18}, {"SIL", 18, 23}}},
+      // Another voiced phone never grows; an obstruent, or speech after: unchanged.
+      {{{"N", 5, 9}, {"SIL", 9, 40}}, {{"N", 5, 9}, {"SIL", 9, 40}}},
+      {{{"Z", 5, 30}, {"SIL", 30, 40}}, {{"Z", 5, 30}, {"SIL", 30, 40}}},
+      {{{"AA", 5, 30}, {"T", 30, 40}}, {{"AA", 5, 30}, {"T", 30, 40}}},
+  };
+  for (std::size_t c = 0; c < cases.size(); ++c) {
+    std::vector<AlignedPhone> phones = cases[c].in;
+    EndWhereTheSoundFalls(phones, db, 8.0, 5);
+    ExpectPhones(phones, cases[c].out, c);
   }
 }
 

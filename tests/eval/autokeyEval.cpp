@@ -190,7 +190,8 @@ int Make(const std::string& dir, const std::string& set) {
     // A little silence first, as a recording has.
     gSamples.assign(static_cast<std::size_t>(rate / 5), 0);
     const int lead = static_cast<int>(gSamples.size());
-    espeak_Synth(c.text.c_str(), c.text.size() + 1, 0, POS_CHARACTER, 0, espeakCHARS_UTF8, nullptr,
+    const std::string& said = c.spoken.empty() ? c.text : c.spoken;
+    espeak_Synth(said.c_str(), said.size() + 1, 0, POS_CHARACTER, 0, espeakCHARS_UTF8, nullptr,
                  nullptr);
     espeak_Synchronize();
     gSamples.resize(gSamples.size() + static_cast<std::size_t>(rate / 4), 0);

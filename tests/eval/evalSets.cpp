@@ -49,6 +49,33 @@ const Voice kTestVoices[] = {
     {"en-us+m5", 230, 40, "noise+reverb"}, {"en-gb+f5", 130, 60, "noise+reverb"},
 };
 
+// Lip closures where aligners lose them: after a pause, at a phrase's start, "Hmm", in
+// clusters; voices and rooms of their own, reverb most of all.
+const char* const kClosureTuneSentences[] = {
+    "Hmm, maybe Molly will bake more muffins.",
+    "Hmm? Bill put the map back on the bench.",
+    "Bob! Pam brought a lamp, but the bulb broke.",
+    "Perhaps. Maybe tomorrow, Ben, before the meeting.",
+    "Hmm. Mister Bumble, my plums are in the basement.",
+    "Please, Mike, pick up the empty bottles by the pump.",
+    "Monday? Probably. By then the timber is simple to move.",
+    "Hmm, big problems make the best puzzles, Mabel.",
+};
+
+const Voice kClosureTuneVoices[] = {
+    {"en-us+m1", 165, 50, "clean"},        {"en-us+f1", 170, 60, "reverb"},
+    {"en-gb-x-gbclan", 160, 45, "reverb"}, {"en-gb-x-gbcwmd+m4", 185, 50, "noise+reverb"},
+    {"en-us+m6", 210, 40, "reverb"},       {"en-gb+f1", 150, 65, "noise"},
+};
+
+// Reverberant rooms with high voices, where phrases drift: the tuning sentences again.
+const Voice kReverbTuneVoices[] = {
+    {"en-us+f4", 175, 65, "reverb"},
+    {"en-gb+f4", 175, 65, "reverb"},
+    {"en-gb-x-gbcwmd+f2", 190, 70, "reverb"},
+    {"en-us+m7", 160, 45, "reverb"},
+};
+
 struct LanguageSentences {
   const char* language;
   const char* sentences[4];
@@ -144,6 +171,12 @@ const Voice kMoreLanguageTuningVoices[] = {
     {"+f4", 165, 55, "noise+reverb"},
 };
 
+// More rooms and voices for the tuning sentences: reverberant, for the timing of pauses.
+const Voice kLanguageRoomTuningVoices[] = {
+    {"+m4", 150, 45, "reverb"},
+    {"+f2", 165, 55, "noise+reverb"},
+};
+
 const Voice kLanguageVoices[] = {
     {"", 160, 50, "clean"},
     {"+f3", 175, 60, "noise+reverb"},
@@ -208,6 +241,48 @@ std::vector<EvalClip> EvalSet(const std::string& name) {
       for (const char* s : kTuneSentences)
         clips.push_back({v.name, v.rate, v.pitch, v.condition, s});
     }
+  } else if (name == "closures-tune") {
+    for (const Voice& v : kClosureTuneVoices) {
+      for (const char* s : kClosureTuneSentences) {
+        clips.push_back({v.name, v.rate, v.pitch, v.condition, s});
+      }
+    }
+  } else if (name == "reverb-tune") {
+    for (const Voice& v : kReverbTuneVoices) {
+      for (const char* s : kTuneSentences) {
+        clips.push_back({v.name, v.rate, v.pitch, v.condition, s});
+      }
+      for (const char* s : kClosureTuneSentences) {
+        clips.push_back({v.name, v.rate, v.pitch, v.condition, s});
+      }
+    }
+  } else if (name == "run-on-tune") {
+    // Read on without a pause where the text has punctuation, as many speakers do.
+    for (const Voice& v : kClosureTuneVoices) {
+      for (const char* s : kClosureTuneSentences) {
+        std::string said;
+        for (const char* c = s; *c != 0; ++c) {
+          if (std::string(",.?!").find(*c) == std::string::npos) said += *c;
+        }
+        clips.push_back({v.name, v.rate, v.pitch, v.condition, s, said});
+      }
+    }
+  } else if (name == "long-probe") {
+    std::string text;
+    for (const char* sentence : kTuneSentences)
+      text += std::string(text.empty() ? "" : " ") + sentence;
+    for (const char* sentence : kClosureTuneSentences) text += std::string(" ") + sentence;
+    clips.push_back({"en-us+f1", 170, 60, "reverb", text});
+    clips.push_back({"en-gb-x-gbclan", 160, 45, "noise+reverb", text});
+  } else if (name == "long-tune") {
+    // About 50 s in reverberant rooms: split into utterances where the room hides the pauses.
+    std::string text;
+    for (const char* sentence : kTuneSentences) {
+      text += std::string(text.empty() ? "" : " ") + sentence;
+    }
+    for (const char* sentence : kClosureTuneSentences) text += std::string(" ") + sentence;
+    clips.push_back({"en-us+f1", 170, 60, "reverb", text});
+    clips.push_back({"en-gb-x-gbclan", 160, 45, "noise+reverb", text});
   } else if (name == "test") {
     for (const Voice& v : kTestVoices) {
       for (const char* s : kTestSentences) {
@@ -286,6 +361,15 @@ std::vector<EvalClip> EvalSet(const std::string& name) {
   } else if (name == "languages-tune-wide") {
     for (const LanguageSentences& l : kWideLanguageTuning) {
       for (const Voice& v : kWideLanguageTuningVoices) {
+        for (const char* sentence : l.sentences) {
+          clips.push_back(
+              {std::string(l.language) + v.name, v.rate, v.pitch, v.condition, sentence});
+        }
+      }
+    }
+  } else if (name == "languages-rooms-tune") {
+    for (const LanguageSentences& l : kLanguageTuning) {
+      for (const Voice& v : kLanguageRoomTuningVoices) {
         for (const char* sentence : l.sentences) {
           clips.push_back(
               {std::string(l.language) + v.name, v.rate, v.pitch, v.condition, sentence});

@@ -10,9 +10,14 @@ struct EvalClip {
   int pitch;              // 0 to 100
   std::string condition;  // clean, noise, reverb, noise+reverb
   std::string text;
+  std::string spoken = {};  // when not empty, what the voice says instead: the text read on
 };
 
 // "ci" (a few seconds), "tune" (the sentences and voices the settings were chosen on),
+// "closures-tune", "reverb-tune", "run-on-tune" and "long-tune" (tuning too: lip closures
+// after pauses, before pauses and in clusters; high voices in reverberant rooms; punctuation
+// not paused at; 50 s in reverberant rooms), "languages-rooms-tune" (the languages' tuning
+// sentences in more rooms and voices),
 // "test" (held out: other sentences, other voices), "languages" (German, French, Spanish,
 // Italian, Brazilian Portuguese, Russian), "languages-ci" and "long" (40 s recordings).
 std::vector<EvalClip> EvalSet(const std::string& name);
