@@ -27,6 +27,10 @@ class Pdata {
   int KeyPhonemeAt(int index) const;
   void Find(int frame);
   int Append(int frame, int phoneme);
+  // The same as Append of each of `keys` in turn, all or nothing: 0, or 1 when storage cannot
+  // hold them all (the track is then as it was). Runs are filled whole, so ascending keys read
+  // from a file cost one copy.
+  int AppendKeys(const PhonemeKey* keys, std::size_t n);
   int InsertAt(int index, int frame, int phoneme);
   void RemoveAt(int index);
   int SetKey(int frame, int phoneme);
@@ -54,6 +58,8 @@ class Pdata {
   PhonemeKey& KeyAt(int index);
   const PhonemeKey& KeyAt(int index) const;
   bool RoomForOne() const;
+  // Opens a new last run (and its start) or, out of memory, neither: false then.
+  bool AddRun();
   void SplitRun(std::size_t r);
 
   std::vector<Run> runs;
