@@ -149,6 +149,19 @@ int Pdata::AppendKeys(const PhonemeKey* keys, std::size_t n) {
   return 0;
 }
 
+void Pdata::CopyKeys(int first, int n, PhonemeKey* out) const {
+  while (n > 0) {
+    const std::size_t r = RunOf(first);
+    const Run& run = runs[r];
+    const auto from = static_cast<std::size_t>(first - runStarts[r]);
+    const std::size_t part = std::min(static_cast<std::size_t>(n), run.size() - from);
+    std::copy_n(run.begin() + static_cast<std::ptrdiff_t>(from), part, out);
+    out += part;
+    first += static_cast<int>(part);
+    n -= static_cast<int>(part);
+  }
+}
+
 int Pdata::InsertAt(int index, int frame, int phoneme) {
   if (index < 0 || index > count) return 1;
   if (index == count) return Append(frame, phoneme);

@@ -31,6 +31,8 @@ class Pdata {
   // hold them all (the track is then as it was). Runs are filled whole, so ascending keys read
   // from a file cost one copy.
   int AppendKeys(const PhonemeKey* keys, std::size_t n);
+  // Copies keys [first, first + n) to `out`, a run at a time (0 <= first, first + n <= count).
+  void CopyKeys(int first, int n, PhonemeKey* out) const;
   int InsertAt(int index, int frame, int phoneme);
   void RemoveAt(int index);
   int SetKey(int frame, int phoneme);

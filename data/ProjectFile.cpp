@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <charconv>
 #include <cstring>
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -207,6 +208,26 @@ int ReadProjectLines(LineReader& lines, int loadedPhonemeCount, const WaveLoader
   return ProjectRead;
 }
 
+// "%i" of `value` at `out`, which has room for 11 characters: the end of what was written.
+char* WriteDecimal(char* out, int value) {
+  if (value >= 0 && value < 10) {
+    *out = static_cast<char>('0' + value);
+    return out + 1;
+  }
+  if (value < 0) *out++ = '-';
+  auto magnitude = static_cast<std::uint32_t>(value < 0 ? 0u - static_cast<std::uint32_t>(value)
+                                                        : static_cast<std::uint32_t>(value));
+  char digits[10];
+  char* first = digits + sizeof digits;
+  do {
+    *--first = static_cast<char>('0' + magnitude % 10);
+    magnitude /= 10;
+  } while (magnitude != 0);
+  const auto count = static_cast<std::size_t>(digits + sizeof digits - first);
+  std::memcpy(out, first, count);
+  return out + count;
+}
+
 void AppendHeader(std::string& text, int value, std::string_view label) {
   AppendInt(text, value);
   text += label;
@@ -270,18 +291,25 @@ char UnstorableWaveNameCharacter(std::string_view waveFileName) {
 
 std::string ProjectFileText(const std::string& waveFileName, float fps, int frameCount,
                             const Pdata& track, const std::vector<PhonemeShape>& table) {
-  std::vector<std::string> names;
-  std::size_t longestName = 0;
-  names.reserve(table.size());
+  // What follows the two numbers of a key line, for each phoneme; a phoneme past the table has
+  // an empty name. The trailing comma lets POV-Ray's #read go on to the next key line.
+  const auto tail = [](std::string_view name) {
+    std::string text = ",\"";
+    text += name;
+    text += "\",";
+    text += kLineEnd;
+    return text;
+  };
+  std::vector<std::string> tails;
+  tails.reserve(table.size() + 1);
+  std::size_t longestTail = 0;
   for (const PhonemeShape& shape : table) {
-    names.push_back(shape.LongName());
-    longestName = std::max(longestName, names.back().size());
+    tails.push_back(tail(shape.LongName()));
+    longestTail = std::max(longestTail, tails.back().size());
   }
+  const std::string noName = tail("");
   const int keyCount = track.KeyCount();
   std::string text;
-  // Two numbers, two commas, two quotes, a comma and the line end around each name.
-  text.reserve(waveFileName.size() + 128 +
-               static_cast<std::size_t>(keyCount) * (longestName + 2 * 11 + 7));
   text += '"';
   text += waveFileName;
   text += "\",";
@@ -292,18 +320,30 @@ std::string ProjectFileText(const std::string& waveFileName, float fps, int fram
   AppendHeader(text, frameCount, ",\"Frames\",");
   AppendHeader(text, static_cast<int>(table.size()), ",\"Phonemes\",");
   AppendHeader(text, keyCount, ",\"KeyFrames\",");
-  for (int i = 0; i < keyCount; ++i) {
-    const int phoneme = track.KeyPhonemeAt(i);
-    AppendInt(text, track.KeyFrameAt(i));
-    text += ',';
-    AppendInt(text, phoneme);
-    text += ",\"";
-    if (phoneme >= 0 && static_cast<std::size_t>(phoneme) < names.size())
-      text += names[static_cast<std::size_t>(phoneme)];
-    // The trailing comma lets POV-Ray's #read go on to the next key line.
-    text += "\",";
-    text += kLineEnd;
+  // The key lines are written straight into room for the longest: two numbers of at most 11
+  // characters, a comma and the longest tail each.
+  const std::size_t header = text.size();
+  const std::size_t longestLine = 2 * 11 + 1 + std::max(longestTail, noName.size());
+  text.resize(header + static_cast<std::size_t>(keyCount) * longestLine);
+  char* out = text.data() + header;
+  std::array<PhonemeKey, kKeyBatch> batch;
+  for (int first = 0; first < keyCount; first += static_cast<int>(kKeyBatch)) {
+    const int n = std::min(keyCount - first, static_cast<int>(kKeyBatch));
+    track.CopyKeys(first, n, batch.data());
+    for (int i = 0; i < n; ++i) {
+      const PhonemeKey& key = batch[static_cast<std::size_t>(i)];
+      out = WriteDecimal(out, key.frame);
+      *out++ = ',';
+      out = WriteDecimal(out, key.phoneme);
+      const std::string& rest =
+          key.phoneme >= 0 && static_cast<std::size_t>(key.phoneme) < tails.size()
+              ? tails[static_cast<std::size_t>(key.phoneme)]
+              : noName;
+      std::memcpy(out, rest.data(), rest.size());
+      out += rest.size();
+    }
   }
+  text.resize(static_cast<std::size_t>(out - text.data()));
   return text;
 }
 

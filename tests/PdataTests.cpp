@@ -286,6 +286,13 @@ TEST_F(PdataTest, AppendKeysIsAppendOfEachAllOrNothing) {
                 std::pair(single.findKind, single.findIndex))
           << trial << " " << probe;
     }
+    std::vector<PhonemeKey> copied(static_cast<std::size_t>(single.KeyCount()));
+    const int first = single.KeyCount() / 3;
+    bulk.CopyKeys(first, single.KeyCount() - first, copied.data());
+    for (int i = first; i < single.KeyCount(); ++i) {
+      ASSERT_EQ(copied[static_cast<std::size_t>(i - first)].frame, single.KeyFrameAt(i));
+      ASSERT_EQ(copied[static_cast<std::size_t>(i - first)].phoneme, single.KeyPhonemeAt(i));
+    }
     // The runs stay usable for edits after a bulk append.
     bulk.SetKeyLimit(-1);
     ASSERT_EQ(bulk.SetKey(frame + 5, 1) == 0, single.SetKey(frame + 5, 1) == 0);

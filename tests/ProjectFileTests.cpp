@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <limits>
 #include <random>
 
 #include "LineReader.h"
@@ -327,6 +328,31 @@ TEST_F(ProjectFileTest, WriterMatchesPrintfByteForByte) {
     }
     ASSERT_EQ(ProjectFileText("w.wav", fps, frames, track, table), expected);
   }
+}
+
+TEST_F(ProjectFileTest, WriterMatchesPrintfAtTheEndsOfTheIntRange) {
+  const std::vector<PhonemeKey> keys = {{std::numeric_limits<int>::min(), -1},
+                                        {-10, 0},
+                                        {-9, 9},
+                                        {0, 10},
+                                        {9, 99},
+                                        {10, 100},
+                                        {999999999, 1000000000},
+                                        {std::numeric_limits<int>::max(), 2}};
+  Pdata track;
+  ASSERT_EQ(track.AppendKeys(keys.data(), keys.size()), 0);
+  std::string expected;
+  for (const PhonemeKey& key : keys) {
+    char line[128];
+    std::snprintf(line, sizeof line, "%i,%i,\"%s\",\r\n", key.frame, key.phoneme,
+                  key.phoneme >= 0 && key.phoneme < 3
+                      ? table[static_cast<std::size_t>(key.phoneme)].LongName().c_str()
+                      : "");
+    expected += line;
+  }
+  const std::string text = ProjectFileText("w.wav", 25.0f, 50, track, table);
+  ASSERT_GE(text.size(), expected.size());
+  EXPECT_EQ(text.substr(text.size() - expected.size()), expected);
 }
 
 TEST_F(ProjectFileTest, ReadsAndWritesTheDotUnderADecimalCommaLocale) {
