@@ -37,8 +37,13 @@ class BigWave {
       out.write(piece.data(),
                 static_cast<std::streamsize>(std::min<std::uint64_t>(piece.size(), bytes - done)));
     }
+    out.close();
     ok = static_cast<bool>(out);
     dataBytes = bytes;
+    // On the disk before any figure is taken, so that its writeback does not run beside them.
+    const int fd = open(path().c_str(), O_RDONLY);
+    ok = ok && fd >= 0 && fsync(fd) == 0;
+    if (fd >= 0) close(fd);
   }
   ~BigWave() { std::remove(path().c_str()); }
   BigWave(const BigWave&) = delete;
@@ -58,8 +63,14 @@ std::uint64_t LoadMegabytes() {
   return megabytes > 0 && megabytes < 4000 ? static_cast<std::uint64_t>(megabytes) : 100;
 }
 
+// One clip for the load and its baseline, so that both read the same file in the same state.
+const BigWave& LoadedWave() {
+  static const BigWave wave(LoadMegabytes());
+  return wave;
+}
+
 void BM_LoadWave(benchmark::State& state) {
-  const BigWave wave(LoadMegabytes());
+  const BigWave& wave = LoadedWave();
   if (!wave.ok) state.SkipWithError("could not write the clip");
   for (auto _ : state) {
     Pelkowaves clip;
@@ -70,9 +81,10 @@ void BM_LoadWave(benchmark::State& state) {
 }
 BENCHMARK(BM_LoadWave)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// Baseline: the same bytes read with one open into a buffer nobody filled.
+// Baseline: the same bytes read with one open into a new buffer nobody filled, as the load does:
+// both pay the page faults of fresh memory, and both free it inside the timing.
 void BM_LoadWave_Baseline(benchmark::State& state) {
-  const BigWave wave(LoadMegabytes());
+  const BigWave& wave = LoadedWave();
   if (!wave.ok) state.SkipWithError("could not write the clip");
   for (auto _ : state) {
     const int fd = open(wave.path().c_str(), O_RDONLY);
