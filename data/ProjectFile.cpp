@@ -116,7 +116,10 @@ bool PlainKeyNumbersWide(const char* p, PhonemeKey& key) {
   if (phoneme[0] == '0' && (phonemeDigits > 1 || phoneme[1] == 'x' || phoneme[1] == 'X'))
     return false;
   key.frame = static_cast<std::int32_t>(DecimalDigits(p, frameDigits));
-  key.phoneme = static_cast<std::int32_t>(DecimalDigits(phoneme, phonemeDigits));
+  // Most tables have fewer than ten shapes.
+  key.phoneme = phonemeDigits == 1
+                    ? static_cast<std::int32_t>(DigitAt(phoneme))
+                    : static_cast<std::int32_t>(DecimalDigits(phoneme, phonemeDigits));
   return true;
 }
 #endif
@@ -143,7 +146,7 @@ std::size_t FindLineFeeds(const char* p, const char* end, std::size_t most,
     for (; found != 0; found &= found - 1) lineFeeds[n++] = p + std::countr_zero(found);
   }
 #endif
-  while (n < most) {
+  while (n < most && p < end) {
     const auto* const at =
         static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)));
     if (at == nullptr) break;

@@ -108,6 +108,7 @@ TEST_F(ProjectFileTest, ResultCodes) {
        7},
       {"key count not a number", kHeader + "\"KeyFrames\"\r\n", 3},
       {"key line missing", kHeader + "2,\"KeyFrames\",\r\n1,0,\r\n", 4},
+      {"key line missing after one without its end", kHeader + "2,\"KeyFrames\",\r\n1,0,", 4},
       {"key line with one number", kHeader + "1,\"KeyFrames\",\r\n1\r\n", 4},
       {"phoneme index past the table", kHeader + "1,\"KeyFrames\",\r\n1,3,\r\n", 4},
       {"negative phoneme index", kHeader + "1,\"KeyFrames\",\r\n1,-1,\r\n", 4},
