@@ -17,7 +17,7 @@ Scroll step (Right at cell 9) at the end of 129,600 keys | BM_ScrollStepAtEnd | 
 Its track part: window store and reload at the end | BM_WindowStepAtEnd | BM_WindowStepAtFrameZero | ratio<=1.5
 SetKey building 100k keys in random order | BM_SetKeyBuild/100000 | BM_SetKeyBuild_Baseline/100000 | <50ms
 Find of the last frame, 129,600 keys | BM_FindLast | BM_FindLast_Baseline | ratio<=2
-LoadWave, 16-bit stereo, 100 MB (PELKO_BENCH_WAVE_MB), one synced file for both | BM_LoadWave/real_time | BM_LoadWave_Baseline/real_time | ratio<=1.1 | 10
+LoadWave, 16-bit stereo, 100 MB (PELKO_BENCH_WAVE_MB), in turns with its baseline (ms) | BM_LoadWavePaired/iterations:6/manual_time@load_ms | BM_LoadWavePaired/iterations:6/manual_time@baseline_ms | ratio<=1.1 | 10
 Peak RSS over idle + data, 300 MB clip (MB) | BM_PeakRss/iterations:3/real_time@extra_MB | - | <2MB
 Full sheet drawing with waveform (RefreshSheet), against one hatch fill | BM_RefreshSheet | BM_RefreshSheet_Baseline | <0.6ms
 The same while the window moves a frame each time | BM_RefreshSheetScrolling | BM_RefreshSheet_Baseline | <0.6ms
