@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -37,8 +38,13 @@ class BigWave {
       out.write(piece.data(),
                 static_cast<std::streamsize>(std::min<std::uint64_t>(piece.size(), bytes - done)));
     }
+    out.close();
     ok = static_cast<bool>(out);
     dataBytes = bytes;
+    // On the disk before any figure is taken, so that its writeback does not run beside them.
+    const int fd = open(path().c_str(), O_RDONLY);
+    ok = ok && fd >= 0 && fsync(fd) == 0;
+    if (fd >= 0) close(fd);
   }
   ~BigWave() { std::remove(path().c_str()); }
   BigWave(const BigWave&) = delete;
@@ -58,8 +64,14 @@ std::uint64_t LoadMegabytes() {
   return megabytes > 0 && megabytes < 4000 ? static_cast<std::uint64_t>(megabytes) : 100;
 }
 
+// One clip for the load and its baseline, so that both read the same file in the same state.
+const BigWave& LoadedWave() {
+  static const BigWave wave(LoadMegabytes());
+  return wave;
+}
+
 void BM_LoadWave(benchmark::State& state) {
-  const BigWave wave(LoadMegabytes());
+  const BigWave& wave = LoadedWave();
   if (!wave.ok) state.SkipWithError("could not write the clip");
   for (auto _ : state) {
     Pelkowaves clip;
@@ -70,28 +82,70 @@ void BM_LoadWave(benchmark::State& state) {
 }
 BENCHMARK(BM_LoadWave)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// Baseline: the same bytes read with one open into a buffer nobody filled.
+// The same bytes read with one open into a new buffer nobody filled, as the load does: both pay
+// the page faults of fresh memory, and both free it inside the timing.
+std::uint64_t ReadUnfilled(const std::string& path) {
+  const int fd = open(path.c_str(), O_RDONLY);
+  struct stat st {};
+  fstat(fd, &st);
+  const auto size = static_cast<std::size_t>(st.st_size) - 44;
+  auto buffer = std::make_unique_for_overwrite<std::uint8_t[]>(size);
+  std::size_t done = 0;
+  while (done < size) {
+    const ssize_t got = pread(fd, buffer.get() + done, size - done, 44 + done);
+    if (got <= 0) break;
+    done += static_cast<std::size_t>(got);
+  }
+  close(fd);
+  benchmark::DoNotOptimize(buffer.get());
+  return done;
+}
+
 void BM_LoadWave_Baseline(benchmark::State& state) {
-  const BigWave wave(LoadMegabytes());
+  const BigWave& wave = LoadedWave();
   if (!wave.ok) state.SkipWithError("could not write the clip");
   for (auto _ : state) {
-    const int fd = open(wave.path().c_str(), O_RDONLY);
-    struct stat st {};
-    fstat(fd, &st);
-    const auto size = static_cast<std::size_t>(st.st_size) - 44;
-    auto buffer = std::make_unique_for_overwrite<std::uint8_t[]>(size);
-    std::size_t done = 0;
-    while (done < size) {
-      const ssize_t got = pread(fd, buffer.get() + done, size - done, 44 + done);
-      if (got <= 0) break;
-      done += static_cast<std::size_t>(got);
-    }
-    close(fd);
-    benchmark::DoNotOptimize(buffer.get());
+    if (ReadUnfilled(wave.path()) != wave.dataBytes) state.SkipWithError("the read was short");
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * wave.dataBytes));
 }
 BENCHMARK(BM_LoadWave_Baseline)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The load and its baseline in turns, each timed on its own and each first every other time, so
+// that the machine's load changing meets both alike: counters load_ms and baseline_ms.
+void BM_LoadWavePaired(benchmark::State& state) {
+  const BigWave& wave = LoadedWave();
+  if (!wave.ok) state.SkipWithError("could not write the clip");
+  using Clock = std::chrono::steady_clock;
+  const auto timed = [](const auto& work) {
+    const Clock::time_point start = Clock::now();
+    work();
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+  };
+  const auto load = [&] {
+    Pelkowaves clip;
+    if (clip.Load(wave.path()) != 0) state.SkipWithError("the clip did not load");
+    benchmark::DoNotOptimize(clip.Data());
+  };
+  const auto baseline = [&] {
+    if (ReadUnfilled(wave.path()) != wave.dataBytes) state.SkipWithError("the read was short");
+  };
+  double loadMs = 0;
+  double baselineMs = 0;
+  bool loadFirst = true;
+  for (auto _ : state) {
+    const double first = loadFirst ? timed(load) : timed(baseline);
+    const double second = loadFirst ? timed(baseline) : timed(load);
+    loadMs += loadFirst ? first : second;
+    baselineMs += loadFirst ? second : first;
+    loadFirst = !loadFirst;
+    state.SetIterationTime((first + second) / 1000);
+  }
+  state.counters["load_ms"] = benchmark::Counter(loadMs, benchmark::Counter::kAvgIterations);
+  state.counters["baseline_ms"] =
+      benchmark::Counter(baselineMs, benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_LoadWavePaired)->Unit(benchmark::kMillisecond)->Iterations(6)->UseManualTime();
 
 // A /proc/self/status figure in bytes (VmRSS, VmHWM).
 std::uint64_t StatusBytes(const std::string& key) {

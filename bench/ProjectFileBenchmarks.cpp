@@ -2,6 +2,7 @@
 // each beside a plain read or write of the same bytes in the same run.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
+#include <malloc.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -19,6 +20,11 @@ constexpr int kKeys = 129600;
 
 struct LongProject {
   LongProject() {
+    // The same allocator for every run here: memory freed is kept and reused, not handed back and
+    // faulted in again. glibc does so by itself for one large buffer freed (a plain read's), and
+    // not for a track's many runs, which made a read pay page faults that its baseline did not.
+    mallopt(M_MMAP_THRESHOLD, 64 * 1024 * 1024);
+    mallopt(M_TRIM_THRESHOLD, 256 * 1024 * 1024);
     ReadPhonemeFile(PELKO_SHARE_DIR "/Phonem.txt", table);
     for (int i = 0; i < kKeys; ++i) track.Append(i, i % static_cast<int>(table.size()));
     text = ProjectFileText("/home/anim/scene/talk.wav", 24.0f, kKeys, track, table);
@@ -85,21 +91,27 @@ void BM_ProjectWrite(benchmark::State& state) {
 }
 BENCHMARK(BM_ProjectWrite)->Unit(benchmark::kMillisecond);
 
-// The same bytes written to a new file in the same folder and renamed over the old one.
+// The same bytes written to a new file in the same folder and renamed over the old one, with
+// the durability steps of the program's save: the file synced before the rename, the folder
+// after it.
 void BM_ProjectWrite_Baseline(benchmark::State& state) {
   LongProject& p = Project();
   const std::string path = p.dir / "plain.txt";
   const std::string temporary = path + ".new";
   for (auto _ : state) {
-    const int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     std::size_t put = 0;
     while (put < p.text.size()) {
       const ssize_t n = write(fd, p.text.data() + put, p.text.size() - put);
       if (n <= 0) break;
       put += static_cast<std::size_t>(n);
     }
+    if (put != p.text.size() || fsync(fd) != 0) state.SkipWithError("the bytes were not written");
     close(fd);
     std::rename(temporary.c_str(), path.c_str());
+    const int folder = open(p.dir.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    fsync(folder);
+    close(folder);
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * p.text.size()));
 }

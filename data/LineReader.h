@@ -33,6 +33,11 @@ class LineReader {
   }
   bool TooLong() const { return tooLong; }
 
+  // The unread text already in the buffer, for a caller that reads whole lines from it itself;
+  // Skip then marks `bytes` of it (whole lines, each with its LF) read, and Next goes on after.
+  std::string_view Held() const { return text; }
+  void Skip(std::size_t bytes) { text.remove_prefix(bytes); }
+
  private:
   bool Fill();
   bool NextAfterFill(std::string_view& line);

@@ -1,6 +1,7 @@
 #include "Pdata.h"
 
 #include <algorithm>
+#include <limits>
 #include <new>
 #include <stdexcept>
 
@@ -90,29 +91,75 @@ bool Pdata::RoomForOne() const {
   return keyLimit < 0 || count < keyLimit;
 }
 
+bool Pdata::AddRun() {
+  try {
+    runs.push_back(NewRun());
+    try {
+      runStarts.push_back(count);
+    } catch (...) {
+      runs.pop_back();
+      throw;
+    }
+  } catch (const std::bad_alloc&) {
+    return false;
+  } catch (const std::length_error&) {
+    return false;
+  }
+  return true;
+}
+
 int Pdata::Append(int frame, int phoneme) {
   if (!RoomForOne()) return 1;
   // The last key is the last run's last: no search for the common in-order append.
   const bool inOrder = count == 0 || runs.back().back().frame <= frame;
-  try {
-    if (runs.empty() || runs.back().size() >= kRunKeys) {
-      runs.push_back(NewRun());
-      try {
-        runStarts.push_back(count);
-      } catch (...) {
-        runs.pop_back();
-        throw;
-      }
-    }
-  } catch (const std::bad_alloc&) {
-    return 1;
-  } catch (const std::length_error&) {
-    return 1;
-  }
+  if ((runs.empty() || runs.back().size() >= kRunKeys) && !AddRun()) return 1;
   if (!inOrder) ascending = false;
   runs.back().push_back({frame, phoneme});  // within the reserved room
   ++count;
   return 0;
+}
+
+int Pdata::AppendKeys(const PhonemeKey* keys, std::size_t n) {
+  if (n == 0) return 0;
+  const std::size_t room =
+      static_cast<std::size_t>(keyLimit >= 0 ? keyLimit : std::numeric_limits<int>::max());
+  if (static_cast<std::size_t>(count) > room || n > room - static_cast<std::size_t>(count))
+    return 1;
+  bool inOrder = count == 0 || runs.back().back().frame <= keys[0].frame;
+  for (std::size_t i = 1; i < n; ++i) inOrder = inOrder && keys[i - 1].frame <= keys[i].frame;
+  const std::size_t runsBefore = runs.size();
+  const std::size_t lastRunBefore = runs.empty() ? 0 : runs.back().size();
+  const int countBefore = count;
+  for (std::size_t done = 0; done < n;) {
+    if ((runs.empty() || runs.back().size() >= kRunKeys) && !AddRun()) {
+      runs.resize(runsBefore);
+      runStarts.resize(runsBefore);
+      if (runsBefore > 0) runs.back().resize(lastRunBefore);
+      count = countBefore;
+      lastRun = 0;
+      return 1;
+    }
+    Run& run = runs.back();
+    const std::size_t part = std::min(n - done, kRunKeys - run.size());
+    run.insert(run.end(), keys + done, keys + done + part);  // within the reserved room
+    done += part;
+    count += static_cast<int>(part);
+  }
+  if (!inOrder) ascending = false;
+  return 0;
+}
+
+void Pdata::CopyKeys(int first, int n, PhonemeKey* out) const {
+  while (n > 0) {
+    const std::size_t r = RunOf(first);
+    const Run& run = runs[r];
+    const auto from = static_cast<std::size_t>(first - runStarts[r]);
+    const std::size_t part = std::min(static_cast<std::size_t>(n), run.size() - from);
+    std::copy_n(run.begin() + static_cast<std::ptrdiff_t>(from), part, out);
+    out += part;
+    first += static_cast<int>(part);
+    n -= static_cast<int>(part);
+  }
 }
 
 int Pdata::InsertAt(int index, int frame, int phoneme) {

@@ -27,6 +27,12 @@ class Pdata {
   int KeyPhonemeAt(int index) const;
   void Find(int frame);
   int Append(int frame, int phoneme);
+  // The same as Append of each of `keys` in turn, all or nothing: 0, or 1 when storage cannot
+  // hold them all (the track is then as it was). Runs are filled whole, so ascending keys read
+  // from a file cost one copy.
+  int AppendKeys(const PhonemeKey* keys, std::size_t n);
+  // Copies keys [first, first + n) to `out`, a run at a time (0 <= first, first + n <= count).
+  void CopyKeys(int first, int n, PhonemeKey* out) const;
   int InsertAt(int index, int frame, int phoneme);
   void RemoveAt(int index);
   int SetKey(int frame, int phoneme);
@@ -54,6 +60,8 @@ class Pdata {
   PhonemeKey& KeyAt(int index);
   const PhonemeKey& KeyAt(int index) const;
   bool RoomForOne() const;
+  // Opens a new last run (and its start) or, out of memory, neither: false then.
+  bool AddRun();
   void SplitRun(std::size_t r);
 
   std::vector<Run> runs;

@@ -1,6 +1,13 @@
 #include "ProjectFile.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
+#include <charconv>
+#include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "LineReader.h"
 #include "atomicFile.h"
@@ -10,6 +17,9 @@
 namespace {
 
 constexpr std::string_view kLineEnd = "\r\n";
+
+// Keys read between two appends to the track: a few pages of stack.
+constexpr std::size_t kKeyBatch = 512;
 
 // A header line: its number first, then whatever label follows.
 bool HeaderInt(LineReader& lines, int& value) {
@@ -22,6 +32,128 @@ bool KeyNumbers(std::string_view line, int& frame, int& phoneme) {
   const std::size_t first = ReadIntText(line, frame);
   if (first == 0 || first >= line.size() || line[first] != ',') return false;
   return ReadIntText(line.substr(first + 1), phoneme) != 0;
+}
+
+unsigned DigitAt(const char* p) {
+  return static_cast<unsigned>(static_cast<unsigned char>(*p)) - '0';
+}
+
+// A decimal that "%i" reads as written: no space, sign or base prefix, at most nine digits. The
+// character after it, or nullptr for any other form. The line's LF stops every loop here.
+const char* PlainDecimal(const char* p, int& value) {
+  unsigned digit = DigitAt(p);
+  if (digit > 9) return nullptr;
+  if (digit == 0) {
+    // A lone 0; 0 and a digit is octal, 0x hexadecimal.
+    ++p;
+    if (DigitAt(p) <= 9 || *p == 'x' || *p == 'X') return nullptr;
+    value = 0;
+    return p;
+  }
+  unsigned number = digit;
+  for (int n = 1; n < 10; ++n) {
+    digit = DigitAt(++p);
+    if (digit > 9) {
+      value = static_cast<int>(number);
+      return p;
+    }
+    number = number * 10 + digit;
+  }
+  return nullptr;
+}
+
+// The two numbers of a plain key line at `p`, one byte at a time: false for another form.
+bool PlainKeyNumbers(const char* p, PhonemeKey& key) {
+  int frame = 0;
+  int phoneme = 0;
+  const char* const comma = PlainDecimal(p, frame);
+  if (comma == nullptr || *comma != ',') return false;
+  if (PlainDecimal(comma + 1, phoneme) == nullptr) return false;
+  key = {frame, phoneme};
+  return true;
+}
+
+// Line ends found ahead of the numbers, so that no line's reading waits on the search for its
+// start.
+constexpr std::size_t kLinesAhead = 64;
+
+#if defined(__SSE2__)
+constexpr std::ptrdiff_t kWideBytes = 32;
+
+unsigned ByteMask(__m128i bytes) {
+  return static_cast<unsigned>(_mm_movemask_epi8(bytes));
+}
+
+// 1 to 8 decimal digits at `p`, with 8 bytes readable there: the eight-digit multiply of a
+// little-endian word, the digits moved up so the missing ones read as leading zeros.
+std::uint32_t DecimalDigits(const char* p, unsigned digits) {
+  std::uint64_t word = 0;
+  std::memcpy(&word, p, sizeof word);
+  word -= 0x3030303030303030;
+  word <<= 8 * (8 - digits);
+  word = word * 10 + (word >> 8);
+  word = ((word & 0x000000FF000000FF) * 0x000F424000000064 +
+          ((word >> 16) & 0x000000FF000000FF) * 0x0000271000000001) >>
+         32;
+  return static_cast<std::uint32_t>(word);
+}
+
+// PlainKeyNumbers for a line at least kWideBytes before the end, its digits found 16 at a time.
+bool PlainKeyNumbersWide(const char* p, PhonemeKey& key) {
+  const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  // '0' to '9' moved to the lowest ten signed byte values.
+  const __m128i digits =
+      _mm_cmplt_epi8(_mm_add_epi8(bytes, _mm_set1_epi8(0x80 - '0')), _mm_set1_epi8(-0x80 + 10));
+  const unsigned others = ~ByteMask(digits);
+  const auto frameDigits = static_cast<unsigned>(std::countr_zero(others));
+  if (frameDigits - 1 > 7 || p[frameDigits] != ',') return false;
+  const char* const phoneme = p + frameDigits + 1;
+  const auto phonemeDigits = static_cast<unsigned>(std::countr_zero(others >> (frameDigits + 1)));
+  // The phoneme's end must be among the 16 bytes looked at.
+  if (phonemeDigits - 1 > 7 || frameDigits + phonemeDigits >= 15) return false;
+  // A leading 0 before a digit is octal, 0x hexadecimal: the general reading's.
+  if (p[0] == '0' && frameDigits > 1) return false;
+  if (phoneme[0] == '0' && (phonemeDigits > 1 || phoneme[1] == 'x' || phoneme[1] == 'X'))
+    return false;
+  key.frame = static_cast<std::int32_t>(DecimalDigits(p, frameDigits));
+  // Most tables have fewer than ten shapes.
+  key.phoneme = phonemeDigits == 1
+                    ? static_cast<std::int32_t>(DigitAt(phoneme))
+                    : static_cast<std::int32_t>(DecimalDigits(phoneme, phonemeDigits));
+  return true;
+}
+#endif
+
+// The LFs in [p, end), up to `most` of them (at most kLinesAhead) into `lineFeeds`, which holds
+// kLinesAhead + kWideBytes: a block's LFs are all written before the count is looked at.
+std::size_t FindLineFeeds(const char* p, const char* end, std::size_t most,
+                          const char** lineFeeds) {
+  std::size_t n = 0;
+#if defined(__SSE2__)
+  const __m128i lineFeed = _mm_set1_epi8('\n');
+  for (; n < most && end - p >= kWideBytes; p += kWideBytes) {
+    const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16));
+    unsigned found =
+        ByteMask(_mm_cmpeq_epi8(low, lineFeed)) | ByteMask(_mm_cmpeq_epi8(high, lineFeed)) << 16;
+    // Two at once, the second written over by the next when there was one or none.
+    lineFeeds[n] = p + std::countr_zero(found);
+    n += found != 0 ? 1 : 0;
+    found &= found - 1;
+    lineFeeds[n] = p + std::countr_zero(found);
+    n += found != 0 ? 1 : 0;
+    found &= found - 1;
+    for (; found != 0; found &= found - 1) lineFeeds[n++] = p + std::countr_zero(found);
+  }
+#endif
+  while (n < most && p < end) {
+    const auto* const at =
+        static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)));
+    if (at == nullptr) break;
+    lineFeeds[n++] = at;
+    p = at + 1;
+  }
+  return std::min(n, most);
 }
 
 int ReadProjectLines(LineReader& lines, int loadedPhonemeCount, const WaveLoader& loadWave,
@@ -56,21 +188,47 @@ int ReadProjectLines(LineReader& lines, int loadedPhonemeCount, const WaveLoader
   if (!HeaderInt(lines, keyCount)) return ProjectHeaderMismatch;
 
   staged.track.Clear();
-  int previousFrame = 0;
-  for (int i = 0; i < keyCount; ++i) {
-    int frame = 0;
-    int phoneme = 0;
-    if (!lines.Next(line)) return lines.TooLong() ? ProjectHeaderMismatch : ProjectKeyError;
-    if (!KeyNumbers(line, frame, phoneme)) return ProjectKeyError;
-    // The sheet, the preview and the writer index the phoneme table with these, the track
-    // relies on ascending frames, and play ranges on frames inside the clip.
-    if (phoneme < 0 || phoneme >= loadedPhonemeCount) return ProjectKeyError;
-    if (frame < 0 || frame >= frames) return ProjectKeyError;
-    if (i > 0 && frame <= previousFrame) return ProjectKeyError;
-    if (staged.track.Append(frame, phoneme) != 0) return ProjectOutOfMemory;
-    previousFrame = frame;
+  const KeyLineLimits limits{frames, loadedPhonemeCount};
+  int previousFrame = -1;
+  std::array<PhonemeKey, kKeyBatch> batch;
+  for (int left = keyCount; left > 0;) {
+    std::size_t taken = 0;
+    const std::size_t bytes =
+        TakePlainKeyLines(lines.Held(), limits, previousFrame, batch.data(),
+                          std::min(static_cast<std::size_t>(left), kKeyBatch), taken);
+    if (taken == 0) {
+      // A line in another form, a bad one, or the end of what the reader holds.
+      if (!lines.Next(line)) return lines.TooLong() ? ProjectHeaderMismatch : ProjectKeyError;
+      if (ReadKeyLine(line, limits, previousFrame, batch[0]) != ProjectRead) return ProjectKeyError;
+      taken = 1;
+    } else {
+      lines.Skip(bytes);
+    }
+    if (staged.track.AppendKeys(batch.data(), taken) != 0) return ProjectOutOfMemory;
+    previousFrame = batch[taken - 1].frame;
+    left -= static_cast<int>(taken);
   }
   return ProjectRead;
+}
+
+// "%i" of `value` at `out`, which has room for 11 characters: the end of what was written.
+char* WriteDecimal(char* out, int value) {
+  if (value >= 0 && value < 10) {
+    *out = static_cast<char>('0' + value);
+    return out + 1;
+  }
+  if (value < 0) *out++ = '-';
+  auto magnitude = static_cast<std::uint32_t>(value < 0 ? 0u - static_cast<std::uint32_t>(value)
+                                                        : static_cast<std::uint32_t>(value));
+  char digits[10];
+  char* first = digits + sizeof digits;
+  do {
+    *--first = static_cast<char>('0' + magnitude % 10);
+    magnitude /= 10;
+  } while (magnitude != 0);
+  const auto count = static_cast<std::size_t>(digits + sizeof digits - first);
+  std::memcpy(out, first, count);
+  return out + count;
 }
 
 void AppendHeader(std::string& text, int value, std::string_view label) {
@@ -81,6 +239,54 @@ void AppendHeader(std::string& text, int value, std::string_view label) {
 
 }  // namespace
 
+int ReadKeyLine(std::string_view line, const KeyLineLimits& limits, int previousFrame,
+                PhonemeKey& key) {
+  int frame = 0;
+  int phoneme = 0;
+  if (!KeyNumbers(line, frame, phoneme)) return ProjectKeyError;
+  // The sheet, the preview and the writer index the phoneme table with these, the track
+  // relies on ascending frames, and play ranges on frames inside the clip.
+  if (phoneme < 0 || phoneme >= limits.phonemeCount) return ProjectKeyError;
+  if (frame < 0 || frame >= limits.frameCount) return ProjectKeyError;
+  if (frame <= previousFrame) return ProjectKeyError;
+  key = {frame, phoneme};
+  return ProjectRead;
+}
+
+std::size_t TakePlainKeyLines(std::string_view text, const KeyLineLimits& limits, int previousFrame,
+                              PhonemeKey* keys, std::size_t most, std::size_t& taken) {
+  const char* const start = text.data();
+  const char* const end = start + text.size();
+  const char* p = start;
+  std::size_t n = 0;
+  std::array<const char*, kLinesAhead + kWideBytes> lineFeeds;
+  while (n < most) {
+    const std::size_t ahead =
+        FindLineFeeds(p, end, std::min(most - n, kLinesAhead), lineFeeds.data());
+    if (ahead == 0) break;
+    for (std::size_t k = 0; k < ahead; ++k, ++n) {
+      // A line over the bound goes to the line reader, which refuses it.
+      if (static_cast<std::size_t>(lineFeeds[k] - p) > kMaxLineLength) break;
+      // Read in place: a key put together aside and copied would wait on its halves' stores.
+      PhonemeKey& key = keys[n];
+#if defined(__SSE2__)
+      const bool plain =
+          end - p >= kWideBytes ? PlainKeyNumbersWide(p, key) : PlainKeyNumbers(p, key);
+#else
+      const bool plain = PlainKeyNumbers(p, key);
+#endif
+      if (!plain || key.frame >= limits.frameCount || key.frame <= previousFrame ||
+          key.phoneme >= limits.phonemeCount)
+        break;
+      previousFrame = key.frame;
+      p = lineFeeds[k] + 1;
+    }
+    if (p != lineFeeds[ahead - 1] + 1) break;
+  }
+  taken = n;
+  return static_cast<std::size_t>(p - start);
+}
+
 char UnstorableWaveNameCharacter(std::string_view waveFileName) {
   const std::size_t at = waveFileName.find_first_of("\n\r\"");
   return at == std::string_view::npos ? '\0' : waveFileName[at];
@@ -88,18 +294,25 @@ char UnstorableWaveNameCharacter(std::string_view waveFileName) {
 
 std::string ProjectFileText(const std::string& waveFileName, float fps, int frameCount,
                             const Pdata& track, const std::vector<PhonemeShape>& table) {
-  std::vector<std::string> names;
-  std::size_t longestName = 0;
-  names.reserve(table.size());
+  // What follows the two numbers of a key line, for each phoneme; a phoneme past the table has
+  // an empty name. The trailing comma lets POV-Ray's #read go on to the next key line.
+  const auto tail = [](std::string_view name) {
+    std::string text = ",\"";
+    text += name;
+    text += "\",";
+    text += kLineEnd;
+    return text;
+  };
+  std::vector<std::string> tails;
+  tails.reserve(table.size() + 1);
+  std::size_t longestTail = 0;
   for (const PhonemeShape& shape : table) {
-    names.push_back(shape.LongName());
-    longestName = std::max(longestName, names.back().size());
+    tails.push_back(tail(shape.LongName()));
+    longestTail = std::max(longestTail, tails.back().size());
   }
+  const std::string noName = tail("");
   const int keyCount = track.KeyCount();
   std::string text;
-  // Two numbers, two commas, two quotes, a comma and the line end around each name.
-  text.reserve(waveFileName.size() + 128 +
-               static_cast<std::size_t>(keyCount) * (longestName + 2 * 11 + 7));
   text += '"';
   text += waveFileName;
   text += "\",";
@@ -110,18 +323,30 @@ std::string ProjectFileText(const std::string& waveFileName, float fps, int fram
   AppendHeader(text, frameCount, ",\"Frames\",");
   AppendHeader(text, static_cast<int>(table.size()), ",\"Phonemes\",");
   AppendHeader(text, keyCount, ",\"KeyFrames\",");
-  for (int i = 0; i < keyCount; ++i) {
-    const int phoneme = track.KeyPhonemeAt(i);
-    AppendInt(text, track.KeyFrameAt(i));
-    text += ',';
-    AppendInt(text, phoneme);
-    text += ",\"";
-    if (phoneme >= 0 && static_cast<std::size_t>(phoneme) < names.size())
-      text += names[static_cast<std::size_t>(phoneme)];
-    // The trailing comma lets POV-Ray's #read go on to the next key line.
-    text += "\",";
-    text += kLineEnd;
+  // The key lines are written straight into room for the longest: two numbers of at most 11
+  // characters, a comma and the longest tail each.
+  const std::size_t header = text.size();
+  const std::size_t longestLine = 2 * 11 + 1 + std::max(longestTail, noName.size());
+  text.resize(header + static_cast<std::size_t>(keyCount) * longestLine);
+  char* out = text.data() + header;
+  std::array<PhonemeKey, kKeyBatch> batch;
+  for (int first = 0; first < keyCount; first += static_cast<int>(kKeyBatch)) {
+    const int n = std::min(keyCount - first, static_cast<int>(kKeyBatch));
+    track.CopyKeys(first, n, batch.data());
+    for (int i = 0; i < n; ++i) {
+      const PhonemeKey& key = batch[static_cast<std::size_t>(i)];
+      out = WriteDecimal(out, key.frame);
+      *out++ = ',';
+      out = WriteDecimal(out, key.phoneme);
+      const std::string& rest =
+          key.phoneme >= 0 && static_cast<std::size_t>(key.phoneme) < tails.size()
+              ? tails[static_cast<std::size_t>(key.phoneme)]
+              : noName;
+      std::memcpy(out, rest.data(), rest.size());
+      out += rest.size();
+    }
   }
+  text.resize(static_cast<std::size_t>(out - text.data()));
   return text;
 }
 

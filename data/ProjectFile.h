@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -55,3 +56,23 @@ int ReadProjectFile(const std::string& path, int loadedPhonemeCount, const WaveL
 // The same from the file's text.
 int ReadProjectText(std::string_view text, int loadedPhonemeCount, const WaveLoader& loadWave,
                     ProjectFileData& staged);
+
+// What a key line must hold: a frame in [0, frameCount) after the previous key's, a phoneme in
+// [0, phonemeCount).
+struct KeyLineLimits {
+  int frameCount = 0;
+  int phonemeCount = 0;
+};
+
+// One key line (without its line end) as "%i,%i" reads its start: ProjectRead and the key, or
+// ProjectKeyError. `previousFrame` is -1 before the first key.
+int ReadKeyLine(std::string_view line, const KeyLineLimits& limits, int previousFrame,
+                PhonemeKey& key);
+
+// The key lines at the start of `text` that are plain (decimal frame, comma, decimal phoneme,
+// anything after, an LF), up to `most` of them into `keys`, each read as ReadKeyLine reads it.
+// Stops before the first line it does not take: another number form, a key ReadKeyLine refuses,
+// a line longer than kMaxLineLength, or no LF before the end of `text`. Returns the bytes of the
+// lines taken and sets `taken` to their count.
+std::size_t TakePlainKeyLines(std::string_view text, const KeyLineLimits& limits, int previousFrame,
+                              PhonemeKey* keys, std::size_t most, std::size_t& taken);

@@ -17,7 +17,7 @@ Scroll step (Right at cell 9) at the end of 129,600 keys | BM_ScrollStepAtEnd | 
 Its track part: window store and reload at the end | BM_WindowStepAtEnd | BM_WindowStepAtFrameZero | ratio<=1.5
 SetKey building 100k keys in random order | BM_SetKeyBuild/100000 | BM_SetKeyBuild_Baseline/100000 | <50ms
 Find of the last frame, 129,600 keys | BM_FindLast | BM_FindLast_Baseline | ratio<=2
-LoadWave, 16-bit stereo, 100 MB (PELKO_BENCH_WAVE_MB) | BM_LoadWave/real_time | BM_LoadWave_Baseline/real_time | ratio<=1.1
+LoadWave, 16-bit stereo, 100 MB (PELKO_BENCH_WAVE_MB), in turns with its baseline (ms) | BM_LoadWavePaired/iterations:6/manual_time@load_ms | BM_LoadWavePaired/iterations:6/manual_time@baseline_ms | ratio<=1.1 | 10
 Peak RSS over idle + data, 300 MB clip (MB) | BM_PeakRss/iterations:3/real_time@extra_MB | - | <2MB
 Full sheet drawing with waveform (RefreshSheet), against one hatch fill | BM_RefreshSheet | BM_RefreshSheet_Baseline | <0.6ms
 The same while the window moves a frame each time | BM_RefreshSheetScrolling | BM_RefreshSheet_Baseline | <0.6ms
@@ -26,8 +26,8 @@ Start-up to first paint, offscreen, against an empty Qt window | BM_StartupToFir
 Sheet painted on screen at zoom 1, against a plain copy | BM_PaintSheet/1 | BM_PaintSheet_Baseline | -
 Sheet painted on screen at zoom 3 | BM_PaintSheet/3 | BM_PaintSheet_Baseline | -
 Converting a minute of 24-bit stereo, against reading and writing it | BM_ConvertRecording | BM_ConvertRecording_Baseline | -
-Project read, 129,600 keys, against a plain read of the file | BM_ProjectRead | BM_ProjectRead_Baseline | ratio<=4
-Project write, 129,600 keys, against a plain write and rename | BM_ProjectWrite | BM_ProjectWrite_Baseline | ratio<=4
+Project read, 129,600 keys, against a plain read of the file | BM_ProjectRead | BM_ProjectRead_Baseline | ratio<=4 | 10
+Project write, 129,600 keys, against a plain write, sync and rename | BM_ProjectWrite | BM_ProjectWrite_Baseline | ratio<=4 | 10
 Playing with keys that blend, offscreen, 10 s (% of a core), against the sound alone | BM_PlaybackCpu/iterations:1@cpu_percent_of_a_core | BM_PlaybackCpu_Baseline/iterations:1@cpu_percent_of_a_core | <2 | 3
 The floor under it: a bare 1 ms timer with an empty tick (% of a core) | BM_PlaybackCpu_TimerFloor/iterations:1@cpu_percent_of_a_core | - | - | 3
 '

@@ -250,3 +250,52 @@ TEST_F(PdataTest, ReplaceRangeThatCannotGrowChangesNothing) {
   EXPECT_EQ(track.ReplaceRange(5, 9, {{7, 1}}), 0);
   EXPECT_EQ(Keys(), (std::vector<std::pair<int, int>>{{2, 0}, {7, 1}}));
 }
+
+TEST_F(PdataTest, AppendKeysIsAppendOfEachAllOrNothing) {
+  // Batches of every size across many runs, against the same keys appended one at a time; some
+  // out of order, so the fall-back to scans is taken alike; a limit refuses a whole batch.
+  std::mt19937 random(31);
+  for (int trial = 0; trial < 40; ++trial) {
+    Pdata bulk;
+    Pdata single;
+    const bool limited = trial % 4 == 3;
+    const int limit = limited ? static_cast<int>(random() % 3000) : -1;
+    bulk.SetKeyLimit(limit);
+    int frame = 0;
+    for (int batch = 0; batch < 30; ++batch) {
+      std::vector<PhonemeKey> keys(random() % 4 == 0 ? random() % 1200 : random() % 40);
+      for (PhonemeKey& key : keys) {
+        frame += trial % 5 == 4 && random() % 500 == 0 ? -3 : 1 + static_cast<int>(random() % 3);
+        key = {frame, static_cast<int>(random() % kNone)};
+      }
+      const bool fits = !limited || single.KeyCount() + static_cast<int>(keys.size()) <= limit;
+      ASSERT_EQ(bulk.AppendKeys(keys.data(), keys.size()), fits ? 0 : 1) << trial;
+      if (fits) {
+        for (const PhonemeKey& key : keys) ASSERT_EQ(single.Append(key.frame, key.phoneme), 0);
+      }
+      ASSERT_EQ(bulk.KeyCount(), single.KeyCount()) << trial;
+    }
+    for (int i = 0; i < single.KeyCount(); ++i) {
+      ASSERT_EQ(bulk.KeyFrameAt(i), single.KeyFrameAt(i)) << trial << " " << i;
+      ASSERT_EQ(bulk.KeyPhonemeAt(i), single.KeyPhonemeAt(i)) << trial << " " << i;
+    }
+    for (int probe = -2; probe < frame + 2; probe += 1 + static_cast<int>(random() % 50)) {
+      bulk.Find(probe);
+      single.Find(probe);
+      ASSERT_EQ(std::pair(bulk.findKind, bulk.findIndex),
+                std::pair(single.findKind, single.findIndex))
+          << trial << " " << probe;
+    }
+    std::vector<PhonemeKey> copied(static_cast<std::size_t>(single.KeyCount()));
+    const int first = single.KeyCount() / 3;
+    bulk.CopyKeys(first, single.KeyCount() - first, copied.data());
+    for (int i = first; i < single.KeyCount(); ++i) {
+      ASSERT_EQ(copied[static_cast<std::size_t>(i - first)].frame, single.KeyFrameAt(i));
+      ASSERT_EQ(copied[static_cast<std::size_t>(i - first)].phoneme, single.KeyPhonemeAt(i));
+    }
+    // The runs stay usable for edits after a bulk append.
+    bulk.SetKeyLimit(-1);
+    ASSERT_EQ(bulk.SetKey(frame + 5, 1) == 0, single.SetKey(frame + 5, 1) == 0);
+    ASSERT_EQ(bulk.KeyCount(), single.KeyCount());
+  }
+}

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <limits>
 #include <random>
 
 #include "LineReader.h"
@@ -107,6 +108,7 @@ TEST_F(ProjectFileTest, ResultCodes) {
        7},
       {"key count not a number", kHeader + "\"KeyFrames\"\r\n", 3},
       {"key line missing", kHeader + "2,\"KeyFrames\",\r\n1,0,\r\n", 4},
+      {"key line missing after one without its end", kHeader + "2,\"KeyFrames\",\r\n1,0,", 4},
       {"key line with one number", kHeader + "1,\"KeyFrames\",\r\n1\r\n", 4},
       {"phoneme index past the table", kHeader + "1,\"KeyFrames\",\r\n1,3,\r\n", 4},
       {"negative phoneme index", kHeader + "1,\"KeyFrames\",\r\n1,-1,\r\n", 4},
@@ -329,6 +331,31 @@ TEST_F(ProjectFileTest, WriterMatchesPrintfByteForByte) {
   }
 }
 
+TEST_F(ProjectFileTest, WriterMatchesPrintfAtTheEndsOfTheIntRange) {
+  const std::vector<PhonemeKey> keys = {{std::numeric_limits<int>::min(), -1},
+                                        {-10, 0},
+                                        {-9, 9},
+                                        {0, 10},
+                                        {9, 99},
+                                        {10, 100},
+                                        {999999999, 1000000000},
+                                        {std::numeric_limits<int>::max(), 2}};
+  Pdata track;
+  ASSERT_EQ(track.AppendKeys(keys.data(), keys.size()), 0);
+  std::string expected;
+  for (const PhonemeKey& key : keys) {
+    char line[128];
+    std::snprintf(line, sizeof line, "%i,%i,\"%s\",\r\n", key.frame, key.phoneme,
+                  key.phoneme >= 0 && key.phoneme < 3
+                      ? table[static_cast<std::size_t>(key.phoneme)].LongName().c_str()
+                      : "");
+    expected += line;
+  }
+  const std::string text = ProjectFileText("w.wav", 25.0f, 50, track, table);
+  ASSERT_GE(text.size(), expected.size());
+  EXPECT_EQ(text.substr(text.size() - expected.size()), expected);
+}
+
 TEST_F(ProjectFileTest, ReadsAndWritesTheDotUnderADecimalCommaLocale) {
   if (UseDecimalCommaLocale().empty())
     GTEST_SKIP() << "no decimal-comma locale on this machine and localedef could not build one";
@@ -357,4 +384,137 @@ TEST_F(ProjectFileTest, ReadsAndWritesTheDotUnderADecimalCommaLocale) {
     EXPECT_EQ(shapes[0].outline[i].x, reference.outline[i].x) << i;
     EXPECT_EQ(shapes[0].outline[i].y, reference.outline[i].y) << i;
   }
+}
+
+namespace {
+
+// A key line of a random form: mostly the writer's own, the rest what "%i" also reads or a
+// fault, so the plain reading and the general one meet at every kind of line.
+std::string RandomKeyLine(std::mt19937& random, int& frame) {
+  const auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+  frame += 1 + pick(3);
+  std::string number = std::to_string(frame);
+  std::string phoneme = std::to_string(pick(4));  // 3 is past the table
+  const std::string name = pick(2) == 0 ? ",\"Rest\"," : "";
+  std::string end = pick(3) == 0 ? "\n" : "\r\n";
+  switch (pick(40)) {
+    case 0:
+      number = "0" + number;
+      break;  // octal
+    case 1:
+      number = "0x" + number;
+      break;  // hexadecimal
+    case 2:
+      number = (pick(2) ? "+" : " ") + number;
+      break;  // a sign, a space
+    case 3:
+      number = "-" + number;
+      break;
+    case 4:
+      phoneme = "0x" + phoneme;
+      break;
+    case 5:
+      phoneme = pick(2) ? "0" : "00";
+      break;
+    case 6:
+      phoneme = pick(2) ? "0X1" : " 1";
+      break;
+    case 7:
+      number = std::to_string(pick(2) ? frame - 1 : frame - 3);
+      break;  // not ascending
+    case 8:
+      number = pick(2) ? "123456789" : "1234567890";
+      break;  // past the clip
+    case 9:
+      number = pick(2) ? "12345678901" : "000000000001";
+      break;
+    case 10:
+      return number + "\r\n";  // one number
+    case 11:
+      return number + ";" + phoneme + end;
+    case 12:
+      return end;  // empty
+    case 13:
+      return number + "," + phoneme + "," + std::string(pick(70), 'x') + end;
+    case 14:
+      return number + "," + phoneme + "\r\r\n";
+    case 15:
+      return number + "," + phoneme;  // no line end
+    default:
+      break;
+  }
+  return number + "," + phoneme + name + end;
+}
+
+// The key lines read one by one by the line reader and the general reading alone.
+int GeneralKeyLines(std::string_view text, int keyCount, const KeyLineLimits& limits,
+                    std::vector<PhonemeKey>& keys) {
+  LineReader lines(text);
+  std::string_view line;
+  int previous = -1;
+  for (int i = 0; i < keyCount; ++i) {
+    if (!lines.Next(line)) return lines.TooLong() ? ProjectHeaderMismatch : ProjectKeyError;
+    PhonemeKey key{};
+    if (ReadKeyLine(line, limits, previous, key) != ProjectRead) return ProjectKeyError;
+    keys.push_back(key);
+    previous = key.frame;
+  }
+  return ProjectRead;
+}
+
+}  // namespace
+
+TEST_F(ProjectFileTest, PlainKeyLinesReadAsTheGeneralReadingReadsThem) {
+  std::mt19937 random(41);
+  const int frames = 50'000'000;
+  const WaveLoader loader = [&](const std::string&, float, int& count) {
+    count = frames;
+    return 0;
+  };
+  const KeyLineLimits limits{frames, 3};
+  int faults = 0;
+  for (int n = 0; n < 400; ++n) {
+    // Mostly short texts with a fault or two; some long enough to cross the reader's chunks.
+    const int lines = n % 10 == 0 ? 20000 : 1 + static_cast<int>(random() % 200);
+    const int cleanOdds = n % 10 == 0 ? 1000000 : 1 + static_cast<int>(random() % 40);
+    std::string keys;
+    int frame = -1;
+    for (int i = 0; i < lines; ++i) {
+      if (n % 20 == 7 && i == lines / 2) {
+        // About the length bound: one under, at, one over.
+        frame += 1;
+        const std::string numbers = std::to_string(frame) + ",1,";
+        keys += numbers + std::string(kMaxLineLength - numbers.size() - 1 + random() % 3, 'y');
+        keys += random() % 2 == 0 ? "\n" : "\r\n";
+      } else if (random() % static_cast<unsigned>(cleanOdds) == 0) {
+        keys += RandomKeyLine(random, frame);
+      } else {
+        frame += 1 + static_cast<int>(random() % 3);
+        keys += std::to_string(frame) + "," + std::to_string(random() % 3) + ",\"Rest\",\r\n";
+      }
+    }
+    const int keyCount = lines - static_cast<int>(random() % 3);
+    std::vector<PhonemeKey> expected;
+    const int code = GeneralKeyLines(keys, keyCount, limits, expected);
+    faults += code != ProjectRead ? 1 : 0;
+    const std::string text = "\"talk.wav\",\r\n25,\"Fps\",\r\n" + std::to_string(frames) +
+                             ",\"Frames\",\r\n3,\"Phonemes\",\r\n" + std::to_string(keyCount) +
+                             ",\"KeyFrames\",\r\n" + keys;
+    WriteFile(dir / "take.txt", text);
+    ProjectFileData fromText;
+    ProjectFileData fromFile;
+    ASSERT_EQ(ReadProjectText(text, 3, loader, fromText), code) << n;
+    ASSERT_EQ(ReadProjectFile(dir / "take.txt", 3, loader, fromFile), code) << n;
+    if (code != ProjectRead) continue;
+    for (const Pdata* track : {&fromText.track, &fromFile.track}) {
+      ASSERT_EQ(track->KeyCount(), static_cast<int>(expected.size())) << n;
+      for (std::size_t i = 0; i < expected.size(); ++i) {
+        const int at = static_cast<int>(i);
+        ASSERT_EQ(track->KeyFrameAt(at), expected[i].frame) << n << " " << i;
+        ASSERT_EQ(track->KeyPhonemeAt(at), expected[i].phoneme) << n << " " << i;
+      }
+    }
+  }
+  EXPECT_GT(faults, 100) << "the faults are met, not only clean files";
+  EXPECT_LT(faults, 350) << "clean files read through as well";
 }
