@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The real program playing under Xvfb: opens a 14 s project whose keys blend on every frame
 # (24 fps), starts Play from Begining to End with a click, and prints the CPU of the program and
-# of the X server over 10 s of the play, each as % of one core, beside both idle before the play.
+# of the X server over 10 s of the play, each as % of one core, beside both idle before the play,
+# and each of the program's threads with its wakeups.
 # Usage: scripts/play-cpu.sh [pelko binary] (default: build/pelko). Sound goes to SDL's dummy
 # driver unless SDL_AUDIODRIVER is set.
 set -euo pipefail
@@ -33,11 +34,13 @@ bytes=$((44100 * 2 * 14))
   le32 88200; le16 2; le16 16; printf data; le32 "$bytes"; head -c "$bytes" /dev/urandom
 } >clip.wav
 names=(Rest Open_AI Wide_E Round_O)
+# PLAYCPU_BLEND=0 gives every key the same phoneme: nothing to draw after the first tick.
+step=$([ "${PLAYCPU_BLEND:-1}" = 0 ] && echo 0 || echo 1)
 {
   printf '"%s",\r\n24.000000,"Fps",\r\n336,"Frames",\r\n10,"Phonemes",\r\n56,"KeyFrames",\r\n' \
     "$work/clip.wav"
   for ((f = 0; f < 336; f += 6)); do
-    p=$((1 + (f / 6) % 3))
+    p=$((1 + (f / 6 * step) % 3))
     printf '%d,%d,"%s",\r\n' "$f" "$p" "${names[$p]}"
   done
 } >play.txt
@@ -94,16 +97,31 @@ main="$(window "play.txt")"
 
 # CPU time in ns of every thread of a process (threads that end meanwhile are not counted).
 cpu_ns() { cat /proc/"$1"/task/*/schedstat 2>/dev/null | awk '{s += $1} END {printf "%.0f", s}'; }
+# One line per thread: id, CPU time in ns, wakeups (voluntary switches), name.
+threads() {
+  local t
+  for t in /proc/"$1"/task/*; do
+    printf '%s %s %s %s\n' "${t##*/}" "$(cut -d' ' -f1 "$t/schedstat" 2>/dev/null || echo 0)" \
+      "$(awk '/^voluntary_ctxt_switches/ {print $2}' "$t/status" 2>/dev/null || echo 0)" \
+      "$(tr ' ' _ <"$t/comm" 2>/dev/null || echo gone)"
+  done
+}
 measure() {
   local a0 x0 a1 x1
   played=0
+  threads "$app" >"$work/threads0"
   a0=$(cpu_ns "$app")
   x0=$(cpu_ns "$xserver")
   sleep "$1"
   a1=$(cpu_ns "$app")
   x1=$(cpu_ns "$xserver")
+  threads "$app" >"$work/threads1"
   awk -v a="$a0" -v a1="$a1" -v x="$x0" -v x1="$x1" -v s="$1" -v what="$2" \
     'BEGIN { printf "%-6s program %5.2f%%   X server %5.2f%%   (of a core, over %d s)\n", what, (a1 - a) / s / 1e7, (x1 - x) / s / 1e7, s }'
+  # The threads that used any CPU, with their wakeups a second.
+  awk -v s="$1" 'NR == FNR { cpu[$1] = $2; woke[$1] = $3; next }
+    { d = $2 - cpu[$1]; if (d > 0) printf "         thread %-16s %5.2f%%   %6.0f wakeups/s\n", $4, d / s / 1e7, ($3 - woke[$1]) / s }' \
+    "$work/threads0" "$work/threads1"
   played=$((a1 - a0))
 }
 measure 3 idle
