@@ -79,6 +79,9 @@ class vQtCanvasWidget : public QWidget {
   void ShowImageRect(const QRect& area) {
     update(ToQRect(zoomMath::WidgetRect(ToZoomRect(area), zoom, devicePixelRatioF())));
   }
+  void ShowImageRectNow(const QRect& area) {
+    repaint(ToQRect(zoomMath::WidgetRect(ToZoomRect(area), zoom, devicePixelRatioF())));
+  }
   const QImage* image = nullptr;
   std::function<void()> flush;
   std::function<void(int, int)> grow;
@@ -310,7 +313,7 @@ struct vCanvasPane::Impl {
     drawn = drawn.united(area);
     const bool first = dirty.isEmpty();
     dirty = dirty.united(area);
-    if (first && QCoreApplication::instance() != nullptr) {
+    if (first && !holding && QCoreApplication::instance() != nullptr) {
       QMetaObject::invokeMethod(
           &flusher, [this] { ShowDirty(); }, Qt::QueuedConnection);
     }
@@ -319,6 +322,7 @@ struct vCanvasPane::Impl {
     if (widget && !dirty.isEmpty()) widget->ShowImageRect(dirty);
     dirty = QRect();
   }
+  bool holding = false;
 };
 
 vCanvasPane::vCanvasPane() : impl(std::make_unique<Impl>()) {
@@ -609,6 +613,26 @@ vCanvasPane::Area ToArea(const QRect& r) {
 
 vCanvasPane::Area vCanvasPane::PendingRepaint() const {
   return ToArea(impl->dirty);
+}
+
+void vCanvasPane::HoldRepaint() {
+  impl->holding = true;
+}
+
+void vCanvasPane::ShowHeld() {
+  if (!impl->holding) return;
+  impl->holding = false;
+  QRect& dirty = impl->dirty;
+  if (dirty.isEmpty()) return;
+  if (impl->widget && impl->widget->isVisible()) {
+    // Whatever was queued before the hold finds nothing left to show.
+    impl->widget->ShowImageRectNow(dirty);
+    dirty = QRect();
+  } else if (QCoreApplication::instance() != nullptr) {
+    // Nothing to paint on now: shown when the event loop turns, as any drawing is.
+    QMetaObject::invokeMethod(
+        &impl->flusher, [this] { impl->ShowDirty(); }, Qt::QueuedConnection);
+  }
 }
 
 std::uint64_t vCanvasPane::DrawCount() const {

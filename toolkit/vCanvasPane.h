@@ -79,6 +79,10 @@ class vCanvasPane : public vPane {
   // The area drawn on since the widget was last told to repaint: the drawing of one event-loop
   // turn is shown with one repaint of this rectangle. Width 0 when nothing waits.
   Area PendingRepaint() const;
+  // Drawing from HoldRepaint to ShowHeld is shown by ShowHeld at once, with one repaint of its
+  // rectangle, and sends the event loop nothing: for a drawing done as it ends, a play's step.
+  void HoldRepaint();
+  void ShowHeld();
   // How many drawing operations have changed the image: whoever keeps the count knows whether
   // anything has drawn since.
   std::uint64_t DrawCount() const;
