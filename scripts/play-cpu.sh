@@ -4,7 +4,8 @@
 # of the X server over 10 s of the play, each as % of one core, beside both idle before the play,
 # and each of the program's threads with its wakeups.
 # Usage: scripts/play-cpu.sh [pelko binary] (default: build/pelko). Sound goes to SDL's dummy
-# driver unless SDL_AUDIODRIVER is set.
+# driver unless SDL_AUDIODRIVER is set; PLAYCPU_BLEND=0 plays keys that never blend (the ticks'
+# own floor), PLAYCPU_SHOT=file.png takes a screenshot during the play.
 set -euo pipefail
 top="$(cd "$(dirname "$0")/.." && pwd)"
 pelko="$(realpath "${1:-$top/build/pelko}")"
