@@ -22,7 +22,7 @@ Peak RSS over idle + data, 300 MB clip (MB) | BM_PeakRss/iterations:3/real_time@
 Full sheet drawing with waveform (RefreshSheet), against one hatch fill | BM_RefreshSheet | BM_RefreshSheet_Baseline | <0.6ms
 The same while the window moves a frame each time | BM_RefreshSheetScrolling | BM_RefreshSheet_Baseline | <0.6ms
 Preview drawing per tick, against one fill of the box | BM_PreviewTick | BM_PreviewTick_Baseline | <50us
-A play's preview step, the outlines' pixels only, against the step drawn whole | BM_PreviewStep | BM_PreviewStep_Whole | ratio<=1
+The preview step of a play, only the pixels of the two outlines, against the step drawn whole | BM_PreviewStep | BM_PreviewStep_Whole | ratio<=1
 Start-up to first paint, offscreen, against an empty Qt window | BM_StartupToFirstPaint/iterations:15/manual_time | BM_StartupToFirstPaint_Baseline/iterations:15/manual_time | ratio<=2.5
 Sheet painted on screen at zoom 1, against a plain copy | BM_PaintSheet/1 | BM_PaintSheet_Baseline | -
 Sheet painted on screen at zoom 3 | BM_PaintSheet/3 | BM_PaintSheet_Baseline | -
