@@ -5,7 +5,9 @@
 # and each of the program's threads with its wakeups.
 # Usage: scripts/play-cpu.sh [pelko binary] (default: build/pelko). Sound goes to SDL's dummy
 # driver unless SDL_AUDIODRIVER is set; PLAYCPU_BLEND=0 plays keys that never blend (the ticks'
-# own floor), PLAYCPU_SHOT=file.png takes a screenshot during the play.
+# own floor), PLAYCPU_SHOT=file.png takes a screenshot during the play, PLAYCPU_PERF=file.data
+# records the main thread's call graphs over the play with perf (read with perf report -i; its
+# sampling adds to the figures).
 set -euo pipefail
 top="$(cd "$(dirname "$0")/.." && pwd)"
 pelko="$(realpath "${1:-$top/build/pelko}")"
@@ -131,7 +133,14 @@ xdotool mousemove --window "$main" 54 33 click 1
 sleep 0.5
 kill -0 "$app" 2>/dev/null || fail "the program ended"
 [ -n "${PLAYCPU_SHOT:-}" ] && import -window root "$PLAYCPU_SHOT"
+perfpid=""
+if [ -n "${PLAYCPU_PERF:-}" ]; then
+  perf record -F 10000 --call-graph dwarf,16384 -t "$app" -o "$PLAYCPU_PERF" -- sleep "$seconds" \
+    >/dev/null 2>&1 &
+  perfpid=$!
+fi
 measure "$seconds" play
+[ -n "$perfpid" ] && wait "$perfpid"
 # A play wakes the program a thousand times a second: no CPU at all means no play ran.
 [ "$played" -gt 0 ] || fail "the play did not start"
 xdotool key --window "$main" alt+f x 2>/dev/null || true

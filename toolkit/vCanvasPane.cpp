@@ -305,7 +305,8 @@ struct vCanvasPane::Impl {
     return width;
   }
 
-  // Marks pixels for repaint; the widget hears of them once, when the event loop next turns.
+  // Marks pixels for repaint; the widget hears of them once, when the event loop next turns
+  // (or at ShowHeld, while the repaint is held).
   void Touched(const QRect& r) {
     const QRect area = Drawable(r);
     if (area.isEmpty()) return;
