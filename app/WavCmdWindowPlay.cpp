@@ -139,7 +139,11 @@ void WavCmdWindow::PlayTick() {
     playFrame = PlayFrameAt(heard, SheetState.fps, playStartFrame);
     ended = HeardAll(position, now, playClock->frequency, bytesPerSecond, waveHeader.length);
   }
+  // The step's drawing is whole when it returns: shown at once, with nothing sent through the
+  // event loop to show it.
+  sheetView->HoldRepaint();
   sheetView->UpdateMouthPreview(0, playFrame);
+  sheetView->ShowHeld();
   if (ended) {
     playing = 0;
     StopSequence();

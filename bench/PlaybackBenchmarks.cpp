@@ -1,4 +1,5 @@
 #include <benchmark/benchmark.h>
+#include <poll.h>
 #include <time.h>
 
 #include <QEventLoop>
@@ -8,8 +9,10 @@
 #include <filesystem>
 #include <thread>
 
+#include "MouthPreview.h"
 #include "SheetState.h"
 #include "WavApp.h"
+#include "WavCanvasPane.h"
 #include "WavCmdWindow.h"
 #include "commandIds.h"
 #include "testFiles.h"
@@ -129,7 +132,75 @@ void BM_PlaybackCpu_TimerFloor(benchmark::State& state) {
   }
   state.counters["cpu_percent_of_a_core"] = 100.0 * cpu / kPlaySeconds;
   state.counters["ticks_per_second"] = static_cast<double>(ticks) / kPlaySeconds;
+  state.counters["cpu_us_per_tick"] = ticks > 0 ? 1e6 * cpu / static_cast<double>(ticks) : 0;
 }
 BENCHMARK(BM_PlaybackCpu_TimerFloor)->Iterations(1)->Unit(benchmark::kSecond);
+
+// The floor under that: a plain poll(1 ms) loop in C, no event loop at all. What stays is the
+// system's own wake-up a thousand times a second.
+void BM_PlaybackCpu_PollFloor(benchmark::State& state) {
+  double cpu = 0;
+  long ticks = 0;
+  for (auto _ : state) {
+    const double before = ProcessCpuSeconds();
+    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(kPlaySeconds);
+    while (std::chrono::steady_clock::now() < end) {
+      poll(nullptr, 0, 1);
+      ++ticks;
+    }
+    cpu = ProcessCpuSeconds() - before;
+  }
+  state.counters["cpu_percent_of_a_core"] = 100.0 * cpu / kPlaySeconds;
+  state.counters["ticks_per_second"] = static_cast<double>(ticks) / kPlaySeconds;
+  state.counters["cpu_us_per_tick"] = ticks > 0 ? 1e6 * cpu / static_cast<double>(ticks) : 0;
+}
+BENCHMARK(BM_PlaybackCpu_PollFloor)->Iterations(1)->Unit(benchmark::kSecond);
+
+// One preview step of a play whose keys blend on every frame, as the tick draws it (only the
+// pixels of the last outline and the new one), against the same steps drawn whole.
+void PreviewSteps(benchmark::State& state, bool whole) {
+  SheetState = SheetStateRecord{};
+  WavCanvasPane sheet;
+  if (sheet.LoadPhonemeFile(std::string(PELKO_SHARE_DIR) + "/Phonem.txt") != 0) {
+    state.SkipWithError("no phoneme file");
+    return;
+  }
+  constexpr int kFrames = 600;
+  for (int frame = 0; frame < kFrames; frame += 6) sheet.track.Append(frame, 1 + frame / 6 % 9);
+  sheet.RefreshSheet();
+  MouthPreview steps;
+  int frame = 0;
+  for (auto _ : state) {
+    if (whole) {
+      const PreviewAction a =
+          StepMouthPreview(steps, sheet.track, 0, frame, SheetState.phonemeCount);
+      if (a.kind == PreviewAction::Blend) {
+        sheet.DrawBlendedMouth(static_cast<int>(a.frame), static_cast<int>(a.startFrame),
+                               static_cast<int>(a.endFrame), a.from, a.to);
+      }
+    } else {
+      sheet.UpdateMouthPreview(0, frame);
+    }
+    // The painter ends, as the repaint that follows each step ends it.
+    benchmark::DoNotOptimize(sheet.PixelAt(75, 75));
+    if (++frame == kFrames) {
+      // The play starts again.
+      frame = 0;
+      sheet.UpdateMouthPreview(-1, 0);
+      steps = MouthPreview{};
+    }
+  }
+  SheetState = SheetStateRecord{};
+}
+
+void BM_PreviewStep(benchmark::State& state) {
+  PreviewSteps(state, false);
+}
+BENCHMARK(BM_PreviewStep)->Unit(benchmark::kMicrosecond);
+
+void BM_PreviewStep_Whole(benchmark::State& state) {
+  PreviewSteps(state, true);
+}
+BENCHMARK(BM_PreviewStep_Whole)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -22,6 +22,7 @@ Peak RSS over idle + data, 300 MB clip (MB) | BM_PeakRss/iterations:3/real_time@
 Full sheet drawing with waveform (RefreshSheet), against one hatch fill | BM_RefreshSheet | BM_RefreshSheet_Baseline | <0.6ms
 The same while the window moves a frame each time | BM_RefreshSheetScrolling | BM_RefreshSheet_Baseline | <0.6ms
 Preview drawing per tick, against one fill of the box | BM_PreviewTick | BM_PreviewTick_Baseline | <50us
+The preview step of a play, only the pixels of the two outlines, against the step drawn whole | BM_PreviewStep | BM_PreviewStep_Whole | ratio<=1
 Start-up to first paint, offscreen, against an empty Qt window | BM_StartupToFirstPaint/iterations:15/manual_time | BM_StartupToFirstPaint_Baseline/iterations:15/manual_time | ratio<=2.5
 Sheet painted on screen at zoom 1, against a plain copy | BM_PaintSheet/1 | BM_PaintSheet_Baseline | -
 Sheet painted on screen at zoom 3 | BM_PaintSheet/3 | BM_PaintSheet_Baseline | -
@@ -30,6 +31,7 @@ Project read, 129,600 keys, against a plain read of the file | BM_ProjectRead | 
 Project write, 129,600 keys, against a plain write, sync and rename | BM_ProjectWrite | BM_ProjectWrite_Baseline | ratio<=4 | 10
 Playing with keys that blend, offscreen, 10 s (% of a core), against the sound alone | BM_PlaybackCpu/iterations:1@cpu_percent_of_a_core | BM_PlaybackCpu_Baseline/iterations:1@cpu_percent_of_a_core | <2 | 3
 The floor under it: a bare 1 ms timer with an empty tick (% of a core) | BM_PlaybackCpu_TimerFloor/iterations:1@cpu_percent_of_a_core | - | - | 3
+The floor under that: a plain 1 ms poll loop in C (% of a core) | BM_PlaybackCpu_PollFloor/iterations:1@cpu_percent_of_a_core | - | - | 3
 '
 
 cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=Release -DPELKO_BENCHMARKS=ON >/dev/null

@@ -332,3 +332,116 @@ TEST(Canvas, CopyAreaMovesPixelsAsTheyWereBeforeTheCopy) {
     EXPECT_EQ(wrong, 0) << c.x << "," << c.y << " by " << c.dx << "," << c.dy;
   }
 }
+
+namespace {
+
+constexpr vColor kRed{240, 55, 55};
+
+// Every kind of drawing, each over the pixels the others leave.
+void DrawEveryPrimitive(vCanvasPane& c) {
+  c.SetPen(vPen(kBlack, 1));
+  c.DrawLine(5, 7, 120, 90);
+  c.DrawLine(60, 3, 60, 100);
+  c.DrawPoint(44, 44);
+  c.SetPen(vPen(kRed, 4));
+  c.DrawLine(10, 80, 110, 20);
+  c.SetPen(vPen(kBlack, 4));
+  c.SetBrush(vBrush(kTint, vFillStyle::CrossHatch));
+  c.DrawRectangle(2, 2, 149, 149);
+  c.SetBrush(vBrush(kBlack, vFillStyle::Hollow));
+  c.SetPen(vPen(kBlack, 3));
+  c.DrawRectangle(30, 40, 50, 20);
+  c.SetPen(vPen(kRed, 1));
+  c.DrawText(20, 60, "Clip 0.125");
+  const vCanvasPane::Span spans[] = {{30, 70}, {50, 52}, {1, 0}, {10, 100}};
+  c.FillColumns(70, spans, 4);
+}
+
+}  // namespace
+
+TEST(Canvas, AClipKeepsDrawingToItsRectangleWithTheSamePixels) {
+  vCanvasPane whole;
+  DrawEveryPrimitive(whole);
+  struct Clip {
+    int x, y, width, height;
+  };
+  const Clip clips[] = {{40, 35, 30, 25}, {0, 0, 153, 153}, {100, 10, 3, 200}, {50, 50, 0, 9}};
+  for (const Clip& clip : clips) {
+    vCanvasPane clipped;
+    // The painter already at work when the clip comes.
+    clipped.SetPen(vPen({255, 255, 255}, 1));
+    clipped.DrawPoint(0, 0);
+    clipped.SetClip(clip.x, clip.y, clip.width, clip.height);
+    clipped.StartDrawnArea();
+    const std::uint64_t before = clipped.DrawCount();
+    DrawEveryPrimitive(clipped);
+    const vCanvasPane::Area drawn = clipped.DrawnArea();
+    clipped.ClearClip();
+    int wrong = 0;
+    int outside = 0;
+    for (int y = 0; y < whole.GetHeight(); ++y) {
+      for (int x = 0; x < whole.GetWidth(); ++x) {
+        const bool in =
+            x >= clip.x && x < clip.x + clip.width && y >= clip.y && y < clip.y + clip.height;
+        if (in && clipped.PixelAt(x, y) != whole.PixelAt(x, y)) ++wrong;
+        if (!in && clipped.PixelAt(x, y) != kWhitePixel) ++outside;
+      }
+    }
+    EXPECT_EQ(wrong, 0) << clip.x << "," << clip.y;
+    EXPECT_EQ(outside, 0) << clip.x << "," << clip.y;
+    if (clip.width == 0) {
+      EXPECT_EQ(drawn.width, 0);
+      EXPECT_EQ(clipped.DrawCount(), before) << "nothing drawn, nothing counted";
+      continue;
+    }
+    EXPECT_GT(clipped.DrawCount(), before);
+    EXPECT_GE(drawn.x, clip.x);
+    EXPECT_GE(drawn.y, clip.y);
+    EXPECT_LE(drawn.x + drawn.width, clip.x + clip.width);
+    EXPECT_LE(drawn.y + drawn.height, clip.y + clip.height);
+    // A copy under the clip, from pixels drawn before it, changes only what lies in it.
+    vCanvasPane copied;
+    DrawEveryPrimitive(copied);
+    vCanvasPane copiedWhole;
+    DrawEveryPrimitive(copiedWhole);
+    copiedWhole.CopyArea(0, 0, 60, 60, 25, 30);
+    copied.SetClip(clip.x, clip.y, clip.width, clip.height);
+    copied.CopyArea(0, 0, 60, 60, 25, 30);
+    copied.ClearClip();
+    int copyWrong = 0;
+    for (int y = 0; y < whole.GetHeight(); ++y) {
+      for (int x = 0; x < whole.GetWidth(); ++x) {
+        const bool in =
+            x >= clip.x && x < clip.x + clip.width && y >= clip.y && y < clip.y + clip.height;
+        copyWrong += copied.PixelAt(x, y) != (in ? copiedWhole : whole).PixelAt(x, y);
+      }
+    }
+    EXPECT_EQ(copyWrong, 0) << clip.x << "," << clip.y;
+    // After ClearClip the whole image is drawn on again.
+    clipped.SetPen(vPen(kBlack, 1));
+    clipped.DrawPoint(690, 200);
+    EXPECT_EQ(clipped.PixelAt(690, 200), kBlackPixel);
+  }
+}
+
+TEST(Canvas, TheDrawnAreaHoldsEveryPixelDrawnSinceItStarted) {
+  vCanvasPane c;
+  DrawEveryPrimitive(c);
+  c.StartDrawnArea();
+  EXPECT_EQ(c.DrawnArea().width, 0);
+  vCanvasPane before;
+  DrawEveryPrimitive(before);
+  c.SetPen(vPen(kRed, 4));
+  c.DrawLine(300, 100, 340, 60);
+  c.DrawLine(340, 60, 380, 120);
+  const vCanvasPane::Area a = c.DrawnArea();
+  int changed = 0;
+  for (int y = 0; y < c.GetHeight(); ++y) {
+    for (int x = 0; x < c.GetWidth(); ++x) {
+      if (c.PixelAt(x, y) == before.PixelAt(x, y)) continue;
+      ++changed;
+      EXPECT_TRUE(x >= a.x && x < a.x + a.width && y >= a.y && y < a.y + a.height) << x << "," << y;
+    }
+  }
+  EXPECT_GT(changed, 0);
+}

@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QPaintEvent>
+#include <QWidget>
 #include <map>
 
 #include "HiResClock.h"
 #include "commandIds.h"
 #include "sheetLayout.h"
+#include "vQt.h"
 #include "windowFixture.h"
 
 namespace {
@@ -490,4 +494,52 @@ TEST_F(WindowTest, SoundWhileSteppingIsRememberedWithTheViewChoices) {
   ASSERT_GE(menus[menus.size() - 2].items.size(), 1u);  // the zoom items follow
   EXPECT_EQ(menus[menus.size() - 2].items[0].label, "Sound While &Stepping");
   EXPECT_EQ(menus[menus.size() - 2].items[0].id, cmdSoundWhileStepping);
+}
+
+namespace {
+
+// Counts the paint events a widget receives and the area they cover.
+class PaintCounter : public QObject {
+ public:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Paint) {
+      ++count;
+      area |= static_cast<QPaintEvent*>(event)->rect();
+    }
+    return false;
+  }
+  int count = 0;
+  QRect area;
+};
+
+}  // namespace
+
+TEST_F(PlaybackTest, AStepIsOnTheScreenWhenItsTickReturns) {
+  Frames(100, 24);
+  SheetState.cursorCell = 2;
+  window->HandleKey('r', 0);  // phoneme 0 at frame 2
+  SheetState.cursorCell = 8;
+  sheet().RefreshSheet();
+  window->HandleKey('e', 0);  // phoneme 2 at frame 8
+  SheetState.cursorCell = 0;
+  sheet().RefreshSheet();
+  QWidget& canvas = *window->impl().window->centralWidget();
+  ASSERT_TRUE(canvas.isVisible());
+  Play(cmdPlayStartToEnd);
+  QCoreApplication::processEvents();
+  PaintCounter paints;
+  canvas.installEventFilter(&paints);
+  TickAt(4.5 / 24);  // a blend step
+  EXPECT_EQ(paints.count, 1) << "painted within the tick";
+  EXPECT_EQ(sheet().PendingRepaint().width, 0);
+  const vCanvasPane::Area outline = sheet().previewOutline;
+  ASSERT_GT(outline.width, 0);
+  EXPECT_TRUE(paints.area.contains(QRect(outline.x, outline.y, outline.width, outline.height)));
+  EXPECT_TRUE(QRect(0, 0, 153, 153).contains(paints.area)) << "the preview box alone";
+  QCoreApplication::processEvents();
+  EXPECT_EQ(paints.count, 1) << "nothing left for the event loop";
+  TickAt(4.7 / 24);  // the same frame: nothing drawn, nothing painted
+  QCoreApplication::processEvents();
+  EXPECT_EQ(paints.count, 1);
+  canvas.removeEventFilter(&paints);
 }

@@ -495,3 +495,64 @@ TEST(SheetLayout, RectanglePixelsAreThoseDrawRectangleCovers) {
     }
   }
 }
+
+namespace {
+
+// A play's preview step drawn the whole way, clear box and outline, whatever the box showed.
+void WholePreviewStep(WavCanvasPane& s, MouthPreview& state, int frame) {
+  const PreviewAction a = StepMouthPreview(state, s.track, 0, frame, SheetState.phonemeCount);
+  if (a.kind == PreviewAction::Single) {
+    s.currentPhoneme = a.from;
+    s.DrawMouthShape();
+  } else if (a.kind == PreviewAction::Blend) {
+    s.DrawBlendedMouth(static_cast<int>(a.frame), static_cast<int>(a.startFrame),
+                       static_cast<int>(a.endFrame), a.from, a.to);
+  }
+}
+
+int PixelsThatDiffer(const vCanvasPane& a, const vCanvasPane& b) {
+  int n = 0;
+  for (int y = 0; y < a.GetHeight(); ++y) {
+    for (int x = 0; x < a.GetWidth(); ++x) n += a.PixelAt(x, y) != b.PixelAt(x, y);
+  }
+  return n;
+}
+
+}  // namespace
+
+TEST_F(SheetRenderTest, APlaysPreviewShowsAtEveryFrameWhatAWholeRedrawShows) {
+  const std::string table = std::string(PELKO_SHARE_DIR) + "/Phonem.txt";
+  ASSERT_EQ(sheet.LoadPhonemeFile(table), 0);
+  WavCanvasPane whole;
+  ASSERT_EQ(whole.LoadPhonemeFile(table), 0);
+  // Blends long and short, a key held (a single shape), shapes that fill the box and shapes
+  // that close it, and the rest shape's empty outline.
+  const std::pair<int, int> keys[] = {{2, 1},  {8, 3},  {9, 4},  {15, 4}, {20, 7},
+                                      {27, 0}, {30, 8}, {31, 2}, {40, 9}, {44, 5}};
+  for (auto [frame, phoneme] : keys) {
+    sheet.track.Append(frame, phoneme);
+    whole.track.Append(frame, phoneme);
+  }
+  sheet.RefreshSheet();
+  whole.RefreshSheet();
+  ASSERT_EQ(PixelsThatDiffer(sheet, whole), 0);
+  MouthPreview state;
+  sheet.UpdateMouthPreview(-1, 0);
+  int smaller = 0;
+  for (int frame = 0; frame <= 50; ++frame) {
+    QCoreApplication::processEvents();  // the last step's repaint shown
+    sheet.UpdateMouthPreview(0, frame);
+    WholePreviewStep(whole, state, frame);
+    EXPECT_EQ(PixelsThatDiffer(sheet, whole), 0) << "frame " << frame;
+    const vCanvasPane::Area repaint = sheet.PendingRepaint();
+    if (repaint.width > 0 && repaint.width * repaint.height < 153 * 153) ++smaller;
+    if (frame == 24) {
+      // Something else drawn over the box meanwhile: the next step clears the box whole.
+      sheet.SetPen(sheet.blackPen);
+      whole.SetPen(whole.blackPen);
+      sheet.DrawText(10, 30, "over the box");
+      whole.DrawText(10, 30, "over the box");
+    }
+  }
+  EXPECT_GT(smaller, 20) << "steps that repainted less than the box";
+}

@@ -57,3 +57,19 @@ TEST(ZoomMath, AreasMapToAreasThatCoverThem) {
   }
   EXPECT_EQ(zoomMath::SheetRect({21, 41, 2, 2}, 2, 1.0), (Rect{10, 20, 2, 2}));
 }
+
+TEST(ZoomMath, InsideAreasHoldOnlyPixelsTheSheetCoversWhole) {
+  // sheet area, zoom, ratio, widget area
+  const std::tuple<Rect, int, double, Rect> cases[] = {
+      {{0, 0, 695, 210}, 1, 1.0, {0, 0, 695, 210}}, {{0, 0, 695, 210}, 2, 1.0, {0, 0, 1390, 420}},
+      {{0, 0, 695, 210}, 2, 1.5, {0, 0, 926, 280}},  // 926.67 wide: the last column is partly
+      {{1, 1, 1, 1}, 2, 1.5, {2, 2, 0, 0}},          // 1.33 to 2.67: no whole pixel
+      {{3, 3, 3, 3}, 2, 1.5, {4, 4, 4, 4}},         {{0, 0, 695, 210}, 2, 2.0, {0, 0, 695, 210}}};
+  for (auto [sheet, zoom, ratio, widget] : cases) {
+    EXPECT_EQ(zoomMath::WidgetRectInside(sheet, zoom, ratio), widget) << zoom << " " << ratio;
+    // Inside the area that covers it.
+    const Rect cover = zoomMath::WidgetRect(sheet, zoom, ratio);
+    EXPECT_GE(widget.x, cover.x);
+    EXPECT_LE(widget.x + widget.width, cover.x + cover.width);
+  }
+}

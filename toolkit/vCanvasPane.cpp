@@ -79,6 +79,9 @@ class vQtCanvasWidget : public QWidget {
   void ShowImageRect(const QRect& area) {
     update(ToQRect(zoomMath::WidgetRect(ToZoomRect(area), zoom, devicePixelRatioF())));
   }
+  void ShowImageRectNow(const QRect& area) {
+    repaint(ToQRect(zoomMath::WidgetRect(ToZoomRect(area), zoom, devicePixelRatioF())));
+  }
   const QImage* image = nullptr;
   std::function<void()> flush;
   std::function<void(int, int)> grow;
@@ -87,8 +90,11 @@ class vQtCanvasWidget : public QWidget {
   void paintEvent(QPaintEvent* event) override {
     flush();
     QPainter p(this);
-    p.fillRect(event->rect(), Qt::white);
     const double ratio = devicePixelRatioF();
+    // The image is opaque: only what it does not cover whole is painted white first.
+    const QRegion bare = QRegion(event->rect()) - ToQRect(zoomMath::WidgetRectInside(
+                                                      ToZoomRect(image->rect()), zoom, ratio));
+    for (const QRect& r : bare) p.fillRect(r, Qt::white);
     const QRect area =
         ToQRect(zoomMath::SheetRect(ToZoomRect(event->rect()), zoom, ratio)) & image->rect();
     if (area.isEmpty()) return;
@@ -173,12 +179,23 @@ struct vCanvasPane::Impl {
   QPointer<vQtCanvasWidget> widget;
   QRect dirty;
   QObject flusher;  // context of the queued repaint; its calls die with it
+  QRect clip;       // null: none
+  std::uint64_t drawCount = 0;
+  QRect drawn;
 
   Impl() { UseFont(vFont()); }
 
   QPainter& P() {
-    if (!painter.isActive()) painter.begin(&image);
+    if (!painter.isActive()) {
+      painter.begin(&image);
+      if (!clip.isNull()) painter.setClipRect(clip);
+    }
     return painter;
+  }
+  // The part of r that drawing may change.
+  QRect Drawable(const QRect& r) const {
+    const QRect area = r.intersected(image.rect());
+    return clip.isNull() ? area : area.intersected(clip);
   }
   void Flush() {
     if (painter.isActive()) painter.end();
@@ -214,7 +231,9 @@ struct vCanvasPane::Impl {
     return sheet;
   }
   // Fills with the brush, as QPainter would with the brush origin at (0, 0).
-  void FillArea(QPainter& p, const QRect& r) {
+  void FillArea(QPainter& p, const QRect& whole) {
+    // Cut to the clip here too, so that a clipped hatch copies only the pixels it changes.
+    const QRect r = clip.isNull() ? whole : whole.intersected(clip);
     if (r.isEmpty()) return;
     if (fill == Fill::Solid) {
       p.fillRect(r, fillColor);
@@ -286,13 +305,16 @@ struct vCanvasPane::Impl {
     return width;
   }
 
-  // Marks pixels for repaint; the widget hears of them once, when the event loop next turns.
+  // Marks pixels for repaint; the widget hears of them once, when the event loop next turns
+  // (or at ShowHeld, while the repaint is held).
   void Touched(const QRect& r) {
-    const QRect area = r.intersected(image.rect());
+    const QRect area = Drawable(r);
     if (area.isEmpty()) return;
+    ++drawCount;
+    drawn = drawn.united(area);
     const bool first = dirty.isEmpty();
     dirty = dirty.united(area);
-    if (first && QCoreApplication::instance() != nullptr) {
+    if (first && !holding && QCoreApplication::instance() != nullptr) {
       QMetaObject::invokeMethod(
           &flusher, [this] { ShowDirty(); }, Qt::QueuedConnection);
     }
@@ -301,6 +323,7 @@ struct vCanvasPane::Impl {
     if (widget && !dirty.isEmpty()) widget->ShowImageRect(dirty);
     dirty = QRect();
   }
+  bool holding = false;
 };
 
 vCanvasPane::vCanvasPane() : impl(std::make_unique<Impl>()) {
@@ -343,6 +366,18 @@ void vCanvasPane::SetScale(int mult, int div) {
   if (mult <= 0 || div <= 0) return;
   impl->mult = mult;
   impl->div = div;
+}
+
+void vCanvasPane::SetClip(int x, int y, int width, int height) {
+  // A clip that holds nothing is kept as an empty one outside the image, never as none.
+  QRect r(x, y, std::max(width, 0), std::max(height, 0));
+  impl->clip = r.isEmpty() ? QRect(-1, -1, 1, 1) : r;
+  if (impl->painter.isActive()) impl->painter.setClipRect(impl->clip);
+}
+
+void vCanvasPane::ClearClip() {
+  impl->clip = QRect();
+  if (impl->painter.isActive()) impl->painter.setClipping(false);
 }
 
 void vCanvasPane::DrawLine(int x1, int y1, int x2, int y2) {
@@ -406,15 +441,14 @@ void vCanvasPane::FillColumns(int firstX, const Span* spans, int count) {
   impl->Flush();
   QImage& image = impl->image;
   const QRgb color = impl->pen.color().rgb();
-  const int height = image.height();
-  const int width = image.width();
-  int top = height;
+  const QRect within = impl->Drawable(image.rect());
+  int top = image.height();
   int bottom = -1;
   for (int i = 0; i < count; ++i) {
     const int x = firstX + i;
-    if (x < 0 || x >= width) continue;
-    const int from = std::max(0, spans[i].top);
-    const int to = std::min(height - 1, spans[i].bottom);
+    if (x < within.left() || x > within.right()) continue;
+    const int from = std::max(within.top(), spans[i].top);
+    const int to = std::min(within.bottom(), spans[i].bottom);
     for (int y = from; y <= to; ++y) reinterpret_cast<QRgb*>(image.scanLine(y))[x] = color;
     if (from <= to) {
       top = std::min(top, from);
@@ -453,10 +487,14 @@ void vCanvasPane::DrawRectangle(int x, int y, int w, int h) {
   const int top = y1 - lo;
   const int right = x2 + hi;
   const int bottom = y2 + hi;
-  p.fillRect(QRect(QPoint(left, top), QPoint(right, top + width - 1)), color);
-  p.fillRect(QRect(QPoint(left, bottom - width + 1), QPoint(right, bottom)), color);
-  p.fillRect(QRect(QPoint(left, top), QPoint(left + width - 1, bottom)), color);
-  p.fillRect(QRect(QPoint(right - width + 1, top), QPoint(right, bottom)), color);
+  const QRect bands[] = {QRect(QPoint(left, top), QPoint(right, top + width - 1)),
+                         QRect(QPoint(left, bottom - width + 1), QPoint(right, bottom)),
+                         QRect(QPoint(left, top), QPoint(left + width - 1, bottom)),
+                         QRect(QPoint(right - width + 1, top), QPoint(right, bottom))};
+  for (const QRect& band : bands) {
+    const QRect r = impl->Drawable(band);
+    if (!r.isEmpty()) p.fillRect(r, color);
+  }
 }
 
 void vCanvasPane::CopyArea(int x, int y, int width, int height, int dx, int dy) {
@@ -464,10 +502,10 @@ void vCanvasPane::CopyArea(int x, int y, int width, int height, int dx, int dy) 
   const int y1 = impl->S(y);
   const QPoint shift(impl->S(x + dx) - x1, impl->S(y + dy) - y1);
   QImage& image = impl->image;
-  const QRect to = QRect(QPoint(x1, y1), QPoint(impl->S(x + width) - 1, impl->S(y + height) - 1))
-                       .intersected(image.rect())
-                       .translated(shift)
-                       .intersected(image.rect());
+  const QRect to =
+      impl->Drawable(QRect(QPoint(x1, y1), QPoint(impl->S(x + width) - 1, impl->S(y + height) - 1))
+                         .intersected(image.rect())
+                         .translated(shift));
   if (to.isEmpty()) return;
   // Row by row straight in the image; rows run against the shift so none is read after it
   // was written, and memmove takes care of the overlap within a row.
@@ -558,16 +596,56 @@ bool vCanvasPane::SaveImage(const std::string& path) const {
 }
 
 void vCanvasPane::RepaintAll() {
+  ClearClip();
   impl->Flush();
   impl->image.fill(Qt::white);
   Redraw(0, 0, impl->image.width(), impl->image.height());
   impl->Touched(impl->image.rect());
 }
 
-vCanvasPane::Area vCanvasPane::PendingRepaint() const {
-  const QRect& r = impl->dirty;
+namespace {
+
+vCanvasPane::Area ToArea(const QRect& r) {
   if (r.isEmpty()) return {};
   return {r.x(), r.y(), r.width(), r.height()};
+}
+
+}  // namespace
+
+vCanvasPane::Area vCanvasPane::PendingRepaint() const {
+  return ToArea(impl->dirty);
+}
+
+void vCanvasPane::HoldRepaint() {
+  impl->holding = true;
+}
+
+void vCanvasPane::ShowHeld() {
+  if (!impl->holding) return;
+  impl->holding = false;
+  QRect& dirty = impl->dirty;
+  if (dirty.isEmpty()) return;
+  if (impl->widget && impl->widget->isVisible()) {
+    // Whatever was queued before the hold finds nothing left to show.
+    impl->widget->ShowImageRectNow(dirty);
+    dirty = QRect();
+  } else if (QCoreApplication::instance() != nullptr) {
+    // Nothing to paint on now: shown when the event loop turns, as any drawing is.
+    QMetaObject::invokeMethod(
+        &impl->flusher, [this] { impl->ShowDirty(); }, Qt::QueuedConnection);
+  }
+}
+
+std::uint64_t vCanvasPane::DrawCount() const {
+  return impl->drawCount;
+}
+
+void vCanvasPane::StartDrawnArea() {
+  impl->drawn = QRect();
+}
+
+vCanvasPane::Area vCanvasPane::DrawnArea() const {
+  return ToArea(impl->drawn);
 }
 
 void vCanvasPane::SetZoom(int zoom) {

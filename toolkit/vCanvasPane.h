@@ -14,11 +14,23 @@ class vCanvasPane : public vPane {
   vCanvasPane();
   ~vCanvasPane() override;
 
+  // A rectangle of the image's pixels.
+  struct Area {
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+  };
+
   void SetPen(const vPen& pen);
   void SetBrush(const vBrush& brush);
   void SetFont(const vFont& font);
   // Every later coordinate c is drawn at c * mult / div (integer division).
   void SetScale(int mult, int div);
+  // Later drawing by the primitives changes only the pixels of this rectangle of the image
+  // (its own pixels, whatever the scale), until ClearClip.
+  void SetClip(int x, int y, int width, int height);
+  void ClearClip();
   // The end point is not drawn; a line of zero length draws nothing.
   void DrawLine(int x1, int y1, int x2, int y2);
   void DrawPoint(int x, int y);
@@ -66,13 +78,17 @@ class vCanvasPane : public vPane {
   void RepaintAll();
   // The area drawn on since the widget was last told to repaint: the drawing of one event-loop
   // turn is shown with one repaint of this rectangle. Width 0 when nothing waits.
-  struct Area {
-    int x = 0;
-    int y = 0;
-    int width = 0;
-    int height = 0;
-  };
   Area PendingRepaint() const;
+  // Drawing from HoldRepaint to ShowHeld is shown by ShowHeld at once, with one repaint of its
+  // rectangle, and sends the event loop nothing: for a drawing done as it ends, a play's step.
+  void HoldRepaint();
+  void ShowHeld();
+  // How many drawing operations have changed the image: whoever keeps the count knows whether
+  // anything has drawn since.
+  std::uint64_t DrawCount() const;
+  // The rectangle of pixels drawn on since StartDrawnArea (width 0: none).
+  void StartDrawnArea();
+  Area DrawnArea() const;
 
   // Shows every pixel as a zoom x zoom block of screen pixels (1 to 3) and resizes the window
   // to fit. Drawing, PixelAt and the mouse positions handed on stay in the canvas's own pixels.

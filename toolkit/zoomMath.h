@@ -59,6 +59,16 @@ inline Rect WidgetRect(const Rect& sheet, int z, double ratio) {
   return {left, top, static_cast<int>(std::ceil((sheet.x + sheet.width) * s)) - left,
           static_cast<int>(std::ceil((sheet.y + sheet.height) * s)) - top};
 }
+// The widget area that shows nothing but the sheet area: the pixels it covers whole.
+inline Rect WidgetRectInside(const Rect& sheet, int z, double ratio) {
+  // Multiplied before dividing, so that whole results come out whole.
+  const auto at = [z, ratio](int c) { return c * z / ratio; };
+  const int left = static_cast<int>(std::ceil(at(sheet.x)));
+  const int top = static_cast<int>(std::ceil(at(sheet.y)));
+  const int right = static_cast<int>(std::floor(at(sheet.x + sheet.width)));
+  const int bottom = static_cast<int>(std::floor(at(sheet.y + sheet.height)));
+  return {left, top, right > left ? right - left : 0, bottom > top ? bottom - top : 0};
+}
 inline Rect SheetRect(const Rect& widget, int z, double ratio) {
   const double s = Scale(z, ratio);
   const int left = static_cast<int>(std::floor(widget.x / s));

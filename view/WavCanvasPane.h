@@ -122,6 +122,9 @@ class WavCanvasPane : public vCanvasPane {
   // What the last play step drew in the preview box, while nothing else has drawn there since.
   PreviewAction previewShown;
   bool previewCurrent = false;
+  // The canvas's draw count once that step had drawn, and the pixels its outline covered.
+  std::uint64_t previewDrawCount = 0;
+  Area previewOutline;
   // Called before the clip's data is replaced, so that nothing still plays from it.
   std::function<void()> beforeClipReplaced;
   // Called when a click has moved the cursor to another cell.
@@ -172,4 +175,6 @@ class WavCanvasPane : public vCanvasPane {
   int StepHistory(bool undo);
   void DrawOutline(const ShapePoint points[6]);
   void ClearMouthBox();
+  void ClearMouthBoxArea(const Area& area);
+  bool PreviewOutline(const PreviewAction& action, ShapePoint out[6]) const;
 };

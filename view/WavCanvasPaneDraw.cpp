@@ -324,6 +324,13 @@ void WavCanvasPane::ClearMouthBox() {
   Draw(*this, kMouthBox);
 }
 
+// The box as ClearMouthBox leaves it, over `area` alone; the pens and brush as it leaves them.
+void WavCanvasPane::ClearMouthBoxArea(const Area& area) {
+  SetClip(area.x, area.y, area.width, area.height);
+  ClearMouthBox();
+  ClearClip();
+}
+
 void WavCanvasPane::DrawOutline(const ShapePoint p[6]) {
   SetPen(redPen);
   // Coordinates are cut toward zero just before they are drawn.
@@ -359,6 +366,21 @@ void WavCanvasPane::DrawBlendedMouth(int frame, int startFrame, int endFrame, in
   DrawOutline(points);
 }
 
+// The outline a step shows, as DrawMouthShape and DrawBlendedMouth find it; false: none.
+bool WavCanvasPane::PreviewOutline(const PreviewAction& action, ShapePoint out[6]) const {
+  if (action.kind == PreviewAction::Single) {
+    if (!IsPhoneme(action.from)) return false;
+    std::copy_n(phonemeTable[static_cast<std::size_t>(action.from)].outline, 6, out);
+    return true;
+  }
+  if (!IsPhoneme(action.from) || !IsPhoneme(action.to)) return false;
+  // The frames as DrawBlendedMouth takes them.
+  return BlendOutline(phonemeTable[static_cast<std::size_t>(action.from)].outline,
+                      phonemeTable[static_cast<std::size_t>(action.to)].outline,
+                      static_cast<int>(action.frame), static_cast<int>(action.startFrame),
+                      static_cast<int>(action.endFrame), out);
+}
+
 void WavCanvasPane::UpdateMouthPreview(int mode, int frame) {
   const PreviewAction action =
       StepMouthPreview(preview, track, mode, frame, SheetState.phonemeCount);
@@ -369,12 +391,21 @@ void WavCanvasPane::UpdateMouthPreview(int mode, int frame) {
       (action.kind != PreviewAction::Single || currentPhoneme == action.from)) {
     return;
   }
-  if (action.kind == PreviewAction::Single) {
-    currentPhoneme = action.from;
-    DrawMouthShape();
+  if (action.kind == PreviewAction::Single) currentPhoneme = action.from;
+  // When nothing has drawn anywhere since the last step, only its outline's pixels differ
+  // from a clear box: clearing them gives the pixels of clearing it whole, and the repaint
+  // shrinks to the two outlines.
+  if (previewCurrent && DrawCount() == previewDrawCount) {
+    ClearMouthBoxArea(previewOutline);
   } else {
-    DrawBlendedMouth(action.frame, action.startFrame, action.endFrame, action.from, action.to);
+    ClearMouthBox();
   }
+  if (action.kind == PreviewAction::Blend) SetPen(redPen);
+  ShapePoint points[6];
+  StartDrawnArea();
+  if (PreviewOutline(action, points)) DrawOutline(points);
+  previewOutline = DrawnArea();
   previewShown = action;
   previewCurrent = true;
+  previewDrawCount = DrawCount();
 }
