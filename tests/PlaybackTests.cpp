@@ -85,6 +85,17 @@ class PlaybackTest : public StartedWindowTest {
     ASSERT_EQ(sheet().LoadWave(MakeWave("w.wav", (frames + 0.5) / static_cast<double>(fps))), 0);
     ASSERT_EQ(SheetState.frameCount, frames);
   }
+  // 100 frames at 24 fps, phoneme 0 at frame 2 and phoneme 2 at frame 8, the cursor on cell 0.
+  void TwoKeysThatBlend() {
+    Frames(100, 24);
+    SheetState.cursorCell = 2;
+    window->HandleKey('r', 0);
+    SheetState.cursorCell = 8;
+    sheet().RefreshSheet();
+    window->HandleKey('e', 0);
+    SheetState.cursorCell = 0;
+    sheet().RefreshSheet();
+  }
   void Play(ItemVal id) { window->ClickControl(id); }
   // A tick `seconds` after the play started.
   void TickAt(double seconds) {
@@ -366,14 +377,7 @@ TEST_F(PlaybackTest, ARangeEndsWithTheClip) {
 }
 
 TEST_F(PlaybackTest, ATickWithNothingNewDrawsNothing) {
-  Frames(100, 24);
-  SheetState.cursorCell = 2;
-  window->HandleKey('r', 0);  // phoneme 0 at frame 2
-  SheetState.cursorCell = 8;
-  sheet().RefreshSheet();
-  window->HandleKey('e', 0);  // phoneme 2 at frame 8
-  SheetState.cursorCell = 0;
-  sheet().RefreshSheet();
+  TwoKeysThatBlend();
   Play(cmdPlayStartToEnd);
   const auto mark = [this] {
     sheet().SetPen(sheet().blackPen);
@@ -515,14 +519,7 @@ class PaintCounter : public QObject {
 }  // namespace
 
 TEST_F(PlaybackTest, AStepIsOnTheScreenWhenItsTickReturns) {
-  Frames(100, 24);
-  SheetState.cursorCell = 2;
-  window->HandleKey('r', 0);  // phoneme 0 at frame 2
-  SheetState.cursorCell = 8;
-  sheet().RefreshSheet();
-  window->HandleKey('e', 0);  // phoneme 2 at frame 8
-  SheetState.cursorCell = 0;
-  sheet().RefreshSheet();
+  TwoKeysThatBlend();
   QWidget& canvas = *window->impl().window->centralWidget();
   ASSERT_TRUE(canvas.isVisible());
   Play(cmdPlayStartToEnd);
