@@ -80,6 +80,22 @@ bool IsDarkL(const std::vector<AlignedPhone>& phones, std::size_t at) {
   return at + 1 == phones.size() || !IsModelVowel(phones[at + 1].phone);
 }
 
+void HoldOpeningClosures(const std::vector<AlignedPhone>& phones, double least, double keep,
+                         std::vector<double>& starts, std::vector<double>& ends) {
+  if (starts.size() != phones.size() || ends.size() != phones.size()) return;
+  for (std::size_t i = 0; i + 1 < phones.size(); ++i) {
+    const std::string& lips = phones[i].phone;
+    if (lips != "M" && lips != "B" && lips != "P") continue;
+    if (i > 0 && phones[i - 1].phone != "SIL") continue;
+    if (!IsModelVowel(phones[i + 1].phone) || ends[i] != starts[i + 1]) continue;
+    const double end = std::min(starts[i] + least, ends[i + 1] - keep);
+    if (end > ends[i]) {
+      ends[i] = end;
+      starts[i + 1] = end;
+    }
+  }
+}
+
 SphinxAligner::SphinxAligner() = default;
 SphinxAligner::~SphinxAligner() = default;
 

@@ -44,3 +44,50 @@ TEST(SphinxAligner, AnLAfterAVowelAndBeforeNoVowelIsDark) {
     EXPECT_EQ(lipsync::IsDarkL(PhonesOf(c.phones), c.at), c.dark) << c.phones << " @" << c.at;
   }
 }
+
+TEST(SphinxAligner, AClosureOpeningSpeechIsHeldItsLeastTime) {
+  // Each phone 50 ms: the closure is held until the vowel has only its 30 ms left.
+  struct Case {
+    const char* phones;
+    std::size_t at;
+    double end;
+  };
+  const Case cases[] = {
+      {"M AA T", 0, 0.07},      // first sound
+      {"SIL B IY T", 1, 0.12},  // after a pause
+      {"SIL P AA", 1, 0.12},    // the vowel is the last phone
+      {"AA M AA", 1, 0.10},     // inside speech: left alone
+      {"SIL N AA", 1, 0.10},    // not a lip closure
+      {"SIL M L AA", 1, 0.10},  // no vowel after it
+      {"M", 0, 0.05},           // nothing after it
+  };
+  for (const Case& c : cases) {
+    const std::vector<lipsync::AlignedPhone> phones = PhonesOf(c.phones);
+    std::vector<double> starts;
+    std::vector<double> ends;
+    for (const lipsync::AlignedPhone& p : phones) {
+      starts.push_back(p.start * 0.01);
+      ends.push_back(p.end * 0.01);
+    }
+    lipsync::HoldOpeningClosures(phones, 0.08, 0.03, starts, ends);
+    EXPECT_NEAR(ends[c.at], c.end, 1e-9) << c.phones;
+    if (c.at + 1 < phones.size()) {
+      EXPECT_NEAR(starts[c.at + 1], c.end, 1e-9) << c.phones;
+    }
+  }
+}
+
+TEST(SphinxAligner, AnOpeningClosureBeforeALongVowelIsHeldJustItsLeastTime) {
+  // A 20 ms closure before a 180 ms vowel ends 80 ms after its start; one already longer stays.
+  const std::vector<lipsync::AlignedPhone> phones = {{"M", 0, 2}, {"AA", 2, 20}};
+  std::vector<double> starts = {0.0, 0.02};
+  std::vector<double> ends = {0.02, 0.20};
+  lipsync::HoldOpeningClosures(phones, 0.08, 0.03, starts, ends);
+  EXPECT_NEAR(ends[0], 0.08, 1e-9);
+  EXPECT_NEAR(starts[1], 0.08, 1e-9);
+  EXPECT_NEAR(ends[1], 0.20, 1e-9);
+  std::vector<double> longStarts = {0.0, 0.10};
+  std::vector<double> longEnds = {0.10, 0.20};
+  lipsync::HoldOpeningClosures(phones, 0.08, 0.03, longStarts, longEnds);
+  EXPECT_NEAR(longEnds[0], 0.10, 1e-9);
+}
