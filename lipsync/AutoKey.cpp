@@ -71,6 +71,10 @@ constexpr double kPhoneKeepSeconds = 0.01;
 // less); English keys no better for it.
 constexpr double kOpeningClosureSeconds = 0.08;
 constexpr double kVowelAfterClosureSeconds = 0.03;
+// A pause starts 15 ms sooner than aligned, the phone before it keeping 30 ms: chosen on the
+// tuning sets (10 to 15 best, 25 and 40 worse in clean speech, better in rooms).
+constexpr double kPauseSoonerSeconds = 0.015;
+constexpr double kBeforePauseKeepSeconds = 0.03;
 // Sound this far over the noise floor is speech: chosen on the tuning set (1 to 4 dB alike);
 // and no further under the speech's level (25 worse, 30 and 35 alike, a little better than
 // none in the rooms of the languages' tuning sets).
@@ -95,8 +99,8 @@ double ThreadCpuSeconds() {
 }
 
 // Phone edges in seconds from the utterance's start, each vowel's end (with an English dark l
-// after it) moved to where the spectrum changes most on the way into a consonant; in other
-// languages a lip closure opening speech held its least time.
+// after it) moved to where the spectrum changes most on the way into a consonant, pauses
+// started sooner; in other languages a lip closure opening speech held its least time.
 void PlacePhoneEdges(const std::vector<short>& piece, const std::vector<AlignedPhone>& phones,
                      bool english, std::vector<double>& starts, std::vector<double>& ends) {
   starts.clear();
@@ -119,6 +123,7 @@ void PlacePhoneEdges(const std::vector<short>& piece, const std::vector<AlignedP
     ends[i - 1] = moved;
     starts[i] = moved;
   }
+  StartPausesSooner(phones, kPauseSoonerSeconds, kBeforePauseKeepSeconds, starts, ends);
   if (!english) {
     HoldOpeningClosures(phones, kOpeningClosureSeconds, kVowelAfterClosureSeconds, starts, ends);
   }

@@ -96,6 +96,24 @@ void HoldOpeningClosures(const std::vector<AlignedPhone>& phones, double least, 
   }
 }
 
+void StartPausesSooner(const std::vector<AlignedPhone>& phones, double by, double keep,
+                       std::vector<double>& starts, std::vector<double>& ends) {
+  if (starts.size() != phones.size() || ends.size() != phones.size()) return;
+  static const char* const kept[] = {"SIL", "M", "B", "P", "F", "V"};
+  for (std::size_t i = 0; i + 1 < phones.size(); ++i) {
+    if (phones[i + 1].phone != "SIL" || ends[i] != starts[i + 1]) continue;
+    const std::string& before = phones[i].phone;
+    if (std::any_of(std::begin(kept), std::end(kept), [&](const char* k) { return before == k; })) {
+      continue;
+    }
+    const double end = std::max(starts[i] + keep, ends[i] - by);
+    if (end < ends[i]) {
+      ends[i] = end;
+      starts[i + 1] = end;
+    }
+  }
+}
+
 SphinxAligner::SphinxAligner() = default;
 SphinxAligner::~SphinxAligner() = default;
 

@@ -31,6 +31,12 @@ bool IsDarkL(const std::vector<AlignedPhone>& phones, std::size_t at);
 void HoldOpeningClosures(const std::vector<AlignedPhone>& phones, double least, double keep,
                          std::vector<double>& starts, std::vector<double>& ends);
 
+// A pause starts `by` seconds sooner than aligned, the phone before it keeping `keep`: the
+// silence model wants a window that is silent throughout, so it takes over half a window after
+// the sound fades. Lip closures and F/V before a pause keep their time.
+void StartPausesSooner(const std::vector<AlignedPhone>& phones, double by, double keep,
+                       std::vector<double>& starts, std::vector<double>& ends);
+
 // PocketSphinx run as a forced aligner over a phone grammar: every phone of the model is a
 // word of its own, so the grammar is the utterance's phone sequence.
 class SphinxAligner {

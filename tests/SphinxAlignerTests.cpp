@@ -91,3 +91,42 @@ TEST(SphinxAligner, AnOpeningClosureBeforeALongVowelIsHeldJustItsLeastTime) {
   lipsync::HoldOpeningClosures(phones, 0.08, 0.03, longStarts, longEnds);
   EXPECT_NEAR(longEnds[0], 0.10, 1e-9);
 }
+
+TEST(SphinxAligner, APauseStartsSoonerUnlessLipsOrTeethCloseBeforeIt) {
+  // Each phone 50 ms; the pause starts 15 ms sooner, the phone before it keeping 30 ms.
+  struct Case {
+    const char* phones;
+    std::size_t at;
+    double end;
+  };
+  const Case cases[] = {
+      {"AA T SIL", 1, 0.085},   // a stop before a pause
+      {"T AA SIL", 1, 0.085},   // a vowel before a pause
+      {"AA M SIL", 1, 0.10},    // lips shut: left alone
+      {"AA F SIL", 1, 0.10},    // teeth on the lip: left alone
+      {"SIL SIL AA", 0, 0.05},  // a pause before a pause
+      {"AA T AA", 1, 0.10},     // no pause after it
+      {"AA T", 1, 0.10},        // the last phone
+  };
+  for (const Case& c : cases) {
+    const std::vector<lipsync::AlignedPhone> phones = PhonesOf(c.phones);
+    std::vector<double> starts;
+    std::vector<double> ends;
+    for (const lipsync::AlignedPhone& p : phones) {
+      starts.push_back(p.start * 0.01);
+      ends.push_back(p.end * 0.01);
+    }
+    lipsync::StartPausesSooner(phones, 0.015, 0.03, starts, ends);
+    EXPECT_NEAR(ends[c.at], c.end, 1e-9) << c.phones;
+    if (c.at + 1 < phones.size()) {
+      EXPECT_NEAR(starts[c.at + 1], c.end, 1e-9) << c.phones;
+    }
+  }
+  // A 40 ms phone keeps 30 ms.
+  const std::vector<lipsync::AlignedPhone> shortOne = {{"S", 0, 4}, {"SIL", 4, 10}};
+  std::vector<double> starts = {0.0, 0.04};
+  std::vector<double> ends = {0.04, 0.10};
+  lipsync::StartPausesSooner(shortOne, 0.015, 0.03, starts, ends);
+  EXPECT_NEAR(ends[0], 0.03, 1e-9);
+  EXPECT_NEAR(starts[1], 0.03, 1e-9);
+}
