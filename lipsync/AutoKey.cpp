@@ -71,6 +71,10 @@ constexpr double kPhoneKeepSeconds = 0.01;
 // less); English keys no better for it.
 constexpr double kOpeningClosureSeconds = 0.08;
 constexpr double kVowelAfterClosureSeconds = 0.03;
+// In languages other than English, an l before a vowel ends 20 ms later than aligned, the vowel
+// keeping 30 ms: chosen on the languages' tuning sets (10 and 30 a little less, 40 less again);
+// English loses a little for it.
+constexpr double kLIntoVowelSeconds = 0.02;
 // A pause starts 15 ms sooner than aligned, the phone before it keeping 30 ms: chosen on the
 // tuning sets (10 to 15 best, 25 and 40 worse in clean speech, better in rooms).
 constexpr double kPauseSoonerSeconds = 0.015;
@@ -100,7 +104,8 @@ double ThreadCpuSeconds() {
 
 // Phone edges in seconds from the utterance's start, each vowel's end (with an English dark l
 // after it) moved to where the spectrum changes most on the way into a consonant, pauses
-// started sooner; in other languages a lip closure opening speech held its least time.
+// started sooner; in other languages a lip closure opening speech held its least time and an
+// l's release into a vowel later.
 void PlacePhoneEdges(const std::vector<short>& piece, const std::vector<AlignedPhone>& phones,
                      bool english, std::vector<double>& starts, std::vector<double>& ends) {
   starts.clear();
@@ -126,6 +131,7 @@ void PlacePhoneEdges(const std::vector<short>& piece, const std::vector<AlignedP
   StartPausesSooner(phones, kPauseSoonerSeconds, kBeforePauseKeepSeconds, starts, ends);
   if (!english) {
     HoldOpeningClosures(phones, kOpeningClosureSeconds, kVowelAfterClosureSeconds, starts, ends);
+    DelayLIntoVowels(phones, kLIntoVowelSeconds, kVowelAfterClosureSeconds, starts, ends);
   }
 }
 

@@ -114,6 +114,20 @@ void StartPausesSooner(const std::vector<AlignedPhone>& phones, double by, doubl
   }
 }
 
+void DelayLIntoVowels(const std::vector<AlignedPhone>& phones, double by, double keep,
+                      std::vector<double>& starts, std::vector<double>& ends) {
+  if (starts.size() != phones.size() || ends.size() != phones.size()) return;
+  for (std::size_t i = 0; i + 1 < phones.size(); ++i) {
+    if (phones[i].phone != "L" || !IsModelVowel(phones[i + 1].phone)) continue;
+    if (ends[i] != starts[i + 1]) continue;
+    const double end = std::min(ends[i] + by, ends[i + 1] - keep);
+    if (end > ends[i]) {
+      ends[i] = end;
+      starts[i + 1] = end;
+    }
+  }
+}
+
 SphinxAligner::SphinxAligner() = default;
 SphinxAligner::~SphinxAligner() = default;
 

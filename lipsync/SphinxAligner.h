@@ -37,6 +37,12 @@ void HoldOpeningClosures(const std::vector<AlignedPhone>& phones, double least, 
 void StartPausesSooner(const std::vector<AlignedPhone>& phones, double by, double keep,
                        std::vector<double>& starts, std::vector<double>& ends);
 
+// An l before a vowel ends `by` seconds later than aligned, the vowel keeping `keep`: a clear
+// l opens into its vowel gradually, and the English model, whose l is mostly dark, hears the
+// vowel early.
+void DelayLIntoVowels(const std::vector<AlignedPhone>& phones, double by, double keep,
+                      std::vector<double>& starts, std::vector<double>& ends);
+
 // PocketSphinx run as a forced aligner over a phone grammar: every phone of the model is a
 // word of its own, so the grammar is the utterance's phone sequence.
 class SphinxAligner {

@@ -130,3 +130,37 @@ TEST(SphinxAligner, APauseStartsSoonerUnlessLipsOrTeethCloseBeforeIt) {
   EXPECT_NEAR(ends[0], 0.03, 1e-9);
   EXPECT_NEAR(starts[1], 0.03, 1e-9);
 }
+
+TEST(SphinxAligner, AnLOpensIntoItsVowelLater) {
+  // Each phone 50 ms; the l ends 20 ms later, the vowel keeping 30 ms.
+  struct Case {
+    const char* phones;
+    std::size_t at;
+    double end;
+  };
+  const Case cases[] = {
+      {"L AA T", 0, 0.07},    // before a vowel
+      {"AA L IY", 1, 0.12},   // between vowels
+      {"AA L T", 1, 0.10},    // before a consonant: left alone
+      {"AA L SIL", 1, 0.10},  // before a pause: left alone
+      {"N AA T", 0, 0.05},    // not an l
+  };
+  for (const Case& c : cases) {
+    const std::vector<lipsync::AlignedPhone> phones = PhonesOf(c.phones);
+    std::vector<double> starts;
+    std::vector<double> ends;
+    for (const lipsync::AlignedPhone& p : phones) {
+      starts.push_back(p.start * 0.01);
+      ends.push_back(p.end * 0.01);
+    }
+    lipsync::DelayLIntoVowels(phones, 0.02, 0.03, starts, ends);
+    EXPECT_NEAR(ends[c.at], c.end, 1e-9) << c.phones;
+    EXPECT_NEAR(starts[c.at + 1], c.end, 1e-9) << c.phones;
+  }
+  // A 40 ms vowel keeps 30 ms.
+  const std::vector<lipsync::AlignedPhone> shortVowel = {{"L", 0, 5}, {"AA", 5, 9}};
+  std::vector<double> starts = {0.0, 0.05};
+  std::vector<double> ends = {0.05, 0.09};
+  lipsync::DelayLIntoVowels(shortVowel, 0.02, 0.03, starts, ends);
+  EXPECT_NEAR(ends[0], 0.06, 1e-9);
+}
