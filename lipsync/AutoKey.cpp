@@ -66,6 +66,19 @@ constexpr double kAlignerOffsetSeconds = 0.006;
 constexpr double kVowelEndBackSeconds = 0.03;
 constexpr double kVowelEndAheadSeconds = 0.01;
 constexpr double kPhoneKeepSeconds = 0.01;
+// In languages other than English, a lip closure that opens speech lasts 80 ms at least, the
+// vowel after it keeping 30 ms: chosen on the languages' tuning sets (70 to 90 alike, 50 and 60
+// less); English keys no better for it.
+constexpr double kOpeningClosureSeconds = 0.08;
+constexpr double kVowelAfterClosureSeconds = 0.03;
+// In languages other than English, an l before a vowel ends 20 ms later than aligned, the vowel
+// keeping 30 ms: chosen on the languages' tuning sets (10 and 30 a little less, 40 less again);
+// English loses a little for it.
+constexpr double kLIntoVowelSeconds = 0.02;
+// A pause starts 15 ms sooner than aligned, the phone before it keeping 30 ms: chosen on the
+// tuning sets (10 to 15 best, 25 and 40 worse in clean speech, better in rooms).
+constexpr double kPauseSoonerSeconds = 0.015;
+constexpr double kBeforePauseKeepSeconds = 0.03;
 // Sound this far over the noise floor is speech: chosen on the tuning set (1 to 4 dB alike);
 // and no further under the speech's level (25 worse, 30 and 35 alike, a little better than
 // none in the rooms of the languages' tuning sets).
@@ -90,7 +103,9 @@ double ThreadCpuSeconds() {
 }
 
 // Phone edges in seconds from the utterance's start, each vowel's end (with an English dark l
-// after it) moved to where the spectrum changes most on the way into a consonant.
+// after it) moved to where the spectrum changes most on the way into a consonant, pauses
+// started sooner; in other languages a lip closure opening speech held its least time and an
+// l's release into a vowel later.
 void PlacePhoneEdges(const std::vector<short>& piece, const std::vector<AlignedPhone>& phones,
                      bool english, std::vector<double>& starts, std::vector<double>& ends) {
   starts.clear();
@@ -112,6 +127,11 @@ void PlacePhoneEdges(const std::vector<short>& piece, const std::vector<AlignedP
     const double moved = StrongestChange(piece, span.from, span.to);
     ends[i - 1] = moved;
     starts[i] = moved;
+  }
+  StartPausesSooner(phones, kPauseSoonerSeconds, kBeforePauseKeepSeconds, starts, ends);
+  if (!english) {
+    HoldOpeningClosures(phones, kOpeningClosureSeconds, kVowelAfterClosureSeconds, starts, ends);
+    DelayLIntoVowels(phones, kLIntoVowelSeconds, kVowelAfterClosureSeconds, starts, ends);
   }
 }
 

@@ -80,6 +80,54 @@ bool IsDarkL(const std::vector<AlignedPhone>& phones, std::size_t at) {
   return at + 1 == phones.size() || !IsModelVowel(phones[at + 1].phone);
 }
 
+void HoldOpeningClosures(const std::vector<AlignedPhone>& phones, double least, double keep,
+                         std::vector<double>& starts, std::vector<double>& ends) {
+  if (starts.size() != phones.size() || ends.size() != phones.size()) return;
+  for (std::size_t i = 0; i + 1 < phones.size(); ++i) {
+    const std::string& lips = phones[i].phone;
+    if (lips != "M" && lips != "B" && lips != "P") continue;
+    if (i > 0 && phones[i - 1].phone != "SIL") continue;
+    if (!IsModelVowel(phones[i + 1].phone) || ends[i] != starts[i + 1]) continue;
+    const double end = std::min(starts[i] + least, ends[i + 1] - keep);
+    if (end > ends[i]) {
+      ends[i] = end;
+      starts[i + 1] = end;
+    }
+  }
+}
+
+void StartPausesSooner(const std::vector<AlignedPhone>& phones, double by, double keep,
+                       std::vector<double>& starts, std::vector<double>& ends) {
+  if (starts.size() != phones.size() || ends.size() != phones.size()) return;
+  static const char* const kept[] = {"SIL", "M", "B", "P", "F", "V"};
+  for (std::size_t i = 0; i + 1 < phones.size(); ++i) {
+    if (phones[i + 1].phone != "SIL" || ends[i] != starts[i + 1]) continue;
+    const std::string& before = phones[i].phone;
+    if (std::any_of(std::begin(kept), std::end(kept), [&](const char* k) { return before == k; })) {
+      continue;
+    }
+    const double end = std::max(starts[i] + keep, ends[i] - by);
+    if (end < ends[i]) {
+      ends[i] = end;
+      starts[i + 1] = end;
+    }
+  }
+}
+
+void DelayLIntoVowels(const std::vector<AlignedPhone>& phones, double by, double keep,
+                      std::vector<double>& starts, std::vector<double>& ends) {
+  if (starts.size() != phones.size() || ends.size() != phones.size()) return;
+  for (std::size_t i = 0; i + 1 < phones.size(); ++i) {
+    if (phones[i].phone != "L" || !IsModelVowel(phones[i + 1].phone)) continue;
+    if (ends[i] != starts[i + 1]) continue;
+    const double end = std::min(ends[i] + by, ends[i + 1] - keep);
+    if (end > ends[i]) {
+      ends[i] = end;
+      starts[i + 1] = end;
+    }
+  }
+}
+
 SphinxAligner::SphinxAligner() = default;
 SphinxAligner::~SphinxAligner() = default;
 

@@ -24,6 +24,25 @@ bool IsModelVowel(const std::string& phone);
 // lifts out of sight and the lips go on showing the vowel, so it keys no shape of its own.
 bool IsDarkL(const std::vector<AlignedPhone>& phones, std::size_t at);
 
+// An M, B or P that opens speech (first, or after a pause) before a vowel ends `least` seconds
+// after its start at the earliest, the vowel keeping `keep`: on voices of other languages the
+// English model lets the lips open too soon, and the single frame left would be held back into
+// the pause. `starts` and `ends` are the phones' edges in seconds.
+void HoldOpeningClosures(const std::vector<AlignedPhone>& phones, double least, double keep,
+                         std::vector<double>& starts, std::vector<double>& ends);
+
+// A pause starts `by` seconds sooner than aligned, the phone before it keeping `keep`: the
+// silence model wants a window that is silent throughout, so it takes over half a window after
+// the sound fades. Lip closures and F/V before a pause keep their time.
+void StartPausesSooner(const std::vector<AlignedPhone>& phones, double by, double keep,
+                       std::vector<double>& starts, std::vector<double>& ends);
+
+// An l before a vowel ends `by` seconds later than aligned, the vowel keeping `keep`: a clear
+// l opens into its vowel gradually, and the English model, whose l is mostly dark, hears the
+// vowel early.
+void DelayLIntoVowels(const std::vector<AlignedPhone>& phones, double by, double keep,
+                      std::vector<double>& starts, std::vector<double>& ends);
+
 // PocketSphinx run as a forced aligner over a phone grammar: every phone of the model is a
 // word of its own, so the grammar is the utterance's phone sequence.
 class SphinxAligner {

@@ -44,3 +44,123 @@ TEST(SphinxAligner, AnLAfterAVowelAndBeforeNoVowelIsDark) {
     EXPECT_EQ(lipsync::IsDarkL(PhonesOf(c.phones), c.at), c.dark) << c.phones << " @" << c.at;
   }
 }
+
+TEST(SphinxAligner, AClosureOpeningSpeechIsHeldItsLeastTime) {
+  // Each phone 50 ms: the closure is held until the vowel has only its 30 ms left.
+  struct Case {
+    const char* phones;
+    std::size_t at;
+    double end;
+  };
+  const Case cases[] = {
+      {"M AA T", 0, 0.07},      // first sound
+      {"SIL B IY T", 1, 0.12},  // after a pause
+      {"SIL P AA", 1, 0.12},    // the vowel is the last phone
+      {"AA M AA", 1, 0.10},     // inside speech: left alone
+      {"SIL N AA", 1, 0.10},    // not a lip closure
+      {"SIL M L AA", 1, 0.10},  // no vowel after it
+      {"M", 0, 0.05},           // nothing after it
+  };
+  for (const Case& c : cases) {
+    const std::vector<lipsync::AlignedPhone> phones = PhonesOf(c.phones);
+    std::vector<double> starts;
+    std::vector<double> ends;
+    for (const lipsync::AlignedPhone& p : phones) {
+      starts.push_back(p.start * 0.01);
+      ends.push_back(p.end * 0.01);
+    }
+    lipsync::HoldOpeningClosures(phones, 0.08, 0.03, starts, ends);
+    EXPECT_NEAR(ends[c.at], c.end, 1e-9) << c.phones;
+    if (c.at + 1 < phones.size()) {
+      EXPECT_NEAR(starts[c.at + 1], c.end, 1e-9) << c.phones;
+    }
+  }
+}
+
+TEST(SphinxAligner, AnOpeningClosureBeforeALongVowelIsHeldJustItsLeastTime) {
+  // A 20 ms closure before a 180 ms vowel ends 80 ms after its start; one already longer stays.
+  const std::vector<lipsync::AlignedPhone> phones = {{"M", 0, 2}, {"AA", 2, 20}};
+  std::vector<double> starts = {0.0, 0.02};
+  std::vector<double> ends = {0.02, 0.20};
+  lipsync::HoldOpeningClosures(phones, 0.08, 0.03, starts, ends);
+  EXPECT_NEAR(ends[0], 0.08, 1e-9);
+  EXPECT_NEAR(starts[1], 0.08, 1e-9);
+  EXPECT_NEAR(ends[1], 0.20, 1e-9);
+  std::vector<double> longStarts = {0.0, 0.10};
+  std::vector<double> longEnds = {0.10, 0.20};
+  lipsync::HoldOpeningClosures(phones, 0.08, 0.03, longStarts, longEnds);
+  EXPECT_NEAR(longEnds[0], 0.10, 1e-9);
+}
+
+TEST(SphinxAligner, APauseStartsSoonerUnlessLipsOrTeethCloseBeforeIt) {
+  // Each phone 50 ms; the pause starts 15 ms sooner, the phone before it keeping 30 ms.
+  struct Case {
+    const char* phones;
+    std::size_t at;
+    double end;
+  };
+  const Case cases[] = {
+      {"AA T SIL", 1, 0.085},   // a stop before a pause
+      {"T AA SIL", 1, 0.085},   // a vowel before a pause
+      {"AA M SIL", 1, 0.10},    // lips shut: left alone
+      {"AA F SIL", 1, 0.10},    // teeth on the lip: left alone
+      {"SIL SIL AA", 0, 0.05},  // a pause before a pause
+      {"AA T AA", 1, 0.10},     // no pause after it
+      {"AA T", 1, 0.10},        // the last phone
+  };
+  for (const Case& c : cases) {
+    const std::vector<lipsync::AlignedPhone> phones = PhonesOf(c.phones);
+    std::vector<double> starts;
+    std::vector<double> ends;
+    for (const lipsync::AlignedPhone& p : phones) {
+      starts.push_back(p.start * 0.01);
+      ends.push_back(p.end * 0.01);
+    }
+    lipsync::StartPausesSooner(phones, 0.015, 0.03, starts, ends);
+    EXPECT_NEAR(ends[c.at], c.end, 1e-9) << c.phones;
+    if (c.at + 1 < phones.size()) {
+      EXPECT_NEAR(starts[c.at + 1], c.end, 1e-9) << c.phones;
+    }
+  }
+  // A 40 ms phone keeps 30 ms.
+  const std::vector<lipsync::AlignedPhone> shortOne = {{"S", 0, 4}, {"SIL", 4, 10}};
+  std::vector<double> starts = {0.0, 0.04};
+  std::vector<double> ends = {0.04, 0.10};
+  lipsync::StartPausesSooner(shortOne, 0.015, 0.03, starts, ends);
+  EXPECT_NEAR(ends[0], 0.03, 1e-9);
+  EXPECT_NEAR(starts[1], 0.03, 1e-9);
+}
+
+TEST(SphinxAligner, AnLOpensIntoItsVowelLater) {
+  // Each phone 50 ms; the l ends 20 ms later, the vowel keeping 30 ms.
+  struct Case {
+    const char* phones;
+    std::size_t at;
+    double end;
+  };
+  const Case cases[] = {
+      {"L AA T", 0, 0.07},    // before a vowel
+      {"AA L IY", 1, 0.12},   // between vowels
+      {"AA L T", 1, 0.10},    // before a consonant: left alone
+      {"AA L SIL", 1, 0.10},  // before a pause: left alone
+      {"N AA T", 0, 0.05},    // not an l
+  };
+  for (const Case& c : cases) {
+    const std::vector<lipsync::AlignedPhone> phones = PhonesOf(c.phones);
+    std::vector<double> starts;
+    std::vector<double> ends;
+    for (const lipsync::AlignedPhone& p : phones) {
+      starts.push_back(p.start * 0.01);
+      ends.push_back(p.end * 0.01);
+    }
+    lipsync::DelayLIntoVowels(phones, 0.02, 0.03, starts, ends);
+    EXPECT_NEAR(ends[c.at], c.end, 1e-9) << c.phones;
+    EXPECT_NEAR(starts[c.at + 1], c.end, 1e-9) << c.phones;
+  }
+  // A 40 ms vowel keeps 30 ms.
+  const std::vector<lipsync::AlignedPhone> shortVowel = {{"L", 0, 5}, {"AA", 5, 9}};
+  std::vector<double> starts = {0.0, 0.05};
+  std::vector<double> ends = {0.05, 0.09};
+  lipsync::DelayLIntoVowels(shortVowel, 0.02, 0.03, starts, ends);
+  EXPECT_NEAR(ends[0], 0.06, 1e-9);
+}
