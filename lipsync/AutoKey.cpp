@@ -96,6 +96,11 @@ constexpr int kFinalObstruentFrames = 10;
 constexpr double kVoicedEndDropDb = 8.0;
 constexpr int kKeepPauseFrames = 5;
 
+// A reading that drops a syllable ("probably" as P R AA B L IY) is taken only where the sound
+// is much clearer for it: a room's echo fills the short vowel's place. Chosen on the tuning sets
+// (10 to 1000 a little less, none least).
+constexpr int kFullReadingWeight = 100000;
+
 double ThreadCpuSeconds() {
   timespec t{};
   clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
@@ -148,6 +153,17 @@ std::string JoinPhones(const Pronunciation& p) {
   return out;
 }
 
+// A word's alternatives, each with its weight when the word has weights.
+std::string AlternativesOf(const GrammarWord& word) {
+  std::string out;
+  for (std::size_t a = 0; a < word.alternatives.size(); ++a) {
+    out += a == 0 ? " " : " | ";
+    if (a < word.weights.size()) out += "/" + std::to_string(word.weights[a]) + "/ ";
+    out += JoinPhones(word.alternatives[a]);
+  }
+  return out;
+}
+
 // A pause where the text has punctuation is likelier than none: a room's reverberation fills
 // it with sound that the silence model finds less like itself than the phone before. Weighted
 // 10000 to 1, chosen on the tuning sets (1 to 100 no gain, a million loses more where the
@@ -180,11 +196,7 @@ std::string GrammarOf(const std::vector<GrammarWord>& words, std::size_t first, 
       body += JoinPhones(word.alternatives[0]);
       if (word.optional) body += " ]";
     } else {
-      body += word.optional ? " [" : " (";
-      for (std::size_t a = 0; a < word.alternatives.size(); ++a) {
-        body += (a == 0 ? " " : " | ") + JoinPhones(word.alternatives[a]);
-      }
-      body += word.optional ? " ]" : " )";
+      body += (word.optional ? " [" : " (") + AlternativesOf(word) + (word.optional ? " ]" : " )");
     }
   }
   for (std::size_t g = 0; g < groups; ++g) body += " ]";
@@ -353,6 +365,7 @@ bool Work::WordsOfEnglish(const std::string& text, AutoKeyResult& result) {
     word.pauseBefore = w.pauseBefore;
     word.optional = w.optional;
     word.alternatives = reading->second;
+    word.weights = SyllableWeights(word.alternatives, kFullReadingWeight);
     words.push_back(std::move(word));
   }
   return true;

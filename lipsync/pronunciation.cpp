@@ -1,11 +1,13 @@
 #include "pronunciation.h"
 
+#include <algorithm>
 #include <fstream>
 #include <functional>
 #include <set>
 #include <sstream>
 #include <utility>
 
+#include "SphinxAligner.h"
 #include "ipaTables.h"
 
 namespace lipsync {
@@ -142,6 +144,21 @@ bool ShapesOfPath(const std::vector<GrammarWord>& words, std::size_t first, std:
     return false;
   };
   return first <= end && end <= words.size() && atWord(first, 0);
+}
+
+std::vector<int> SyllableWeights(const std::vector<Pronunciation>& alternatives, int fullWeight) {
+  std::vector<int> vowels;
+  for (const Pronunciation& p : alternatives) {
+    vowels.push_back(static_cast<int>(std::count_if(p.begin(), p.end(), IsModelVowel)));
+  }
+  if (vowels.empty() ||
+      std::adjacent_find(vowels.begin(), vowels.end(), std::not_equal_to<>()) == vowels.end()) {
+    return {};
+  }
+  const int most = *std::max_element(vowels.begin(), vowels.end());
+  std::vector<int> weights;
+  for (int v : vowels) weights.push_back(v == most ? fullWeight : 1);
+  return weights;
 }
 
 }  // namespace lipsync

@@ -17,6 +17,8 @@ using Pronunciation = std::vector<std::string>;
 struct GrammarWord {
   std::vector<Pronunciation> alternatives;
   std::vector<std::vector<std::string>> shapes;
+  // The grammar's weight of each alternative; empty: all alike.
+  std::vector<int> weights;
   bool pauseBefore = false;
   bool optional = false;
 };
@@ -38,6 +40,12 @@ void GrammarWordsOfIpa(const std::vector<IpaClause>& clauses, const std::string&
 bool ShapesOfPath(const std::vector<GrammarWord>& words, std::size_t first, std::size_t end,
                   const std::vector<std::string>& aligned, const std::string& restShape,
                   std::vector<std::string>& shapes);
+
+// The grammar's weights of a word's alternatives: those with as many vowels as the fullest
+// get `fullWeight`, those dropping a syllable 1 (a room's echo hides a short vowel, and the
+// aligner then takes the shorter reading though the speaker said it); empty when all have
+// the same count.
+std::vector<int> SyllableWeights(const std::vector<Pronunciation>& alternatives, int fullWeight);
 
 // Reads the pronunciations of only `words` from a CMU-style dictionary ("word PH PH",
 // alternatives as "word(2) ..."). False when the file cannot be read.

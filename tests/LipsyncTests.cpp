@@ -504,6 +504,23 @@ TEST(Pronunciation, OnlyTheWordsAskedForAreRead) {
   EXPECT_EQ(found["bob"][1], (Pronunciation{"B", "AO", "B"}));
 }
 
+TEST(Pronunciation, ReadingsThatDropASyllableWeighLess) {
+  const Pronunciation full = {"P", "R", "AA", "B", "AH", "B", "L", "IY"};
+  const Pronunciation dropped = {"P", "R", "AA", "B", "L", "IY"};
+  const Pronunciation other = {"P", "R", "AO", "B", "AH", "B", "L", "IY"};
+  const struct {
+    std::vector<Pronunciation> alternatives;
+    std::vector<int> weights;
+  } cases[] = {
+      {{full}, {}},
+      {{full, other}, {}},  // the same count of vowels: no weights
+      {{full, dropped}, {50, 1}},
+      {{dropped, full, other}, {1, 50, 50}},
+      {{}, {}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(SyllableWeights(c.alternatives, 50), c.weights);
+}
+
 TEST(Pronunciation, LanguageWordsKeepEachPhonesShape) {
   // "мой сосед": s ʌ sʲ ˈe t, the unstressed [ʌ] optional; "pʲ" with its glide.
   const std::vector<IpaClause> clauses = {{{"m", "ˈo", "j"}, {"s", "ʌ", "sʲ", "ˈe", "t"}},
