@@ -76,6 +76,15 @@ const Voice kReverbTuneVoices[] = {
     {"en-us+m7", 160, 45, "reverb"},
 };
 
+// More high voices in reverberant rooms, on the wider set's sentences: a check that what helps
+// the rooms carries beyond the sentences it was chosen on.
+const Voice kReverbHighTuneVoices[] = {
+    {"en-gb+f3", 185, 70, "reverb"},
+    {"en-us+f5", 170, 75, "reverb"},
+    {"en-gb+f2", 180, 70, "noise+reverb"},
+    {"en-us+f3", 190, 72, "reverb"},
+};
+
 struct LanguageSentences {
   const char* language;
   const char* sentences[4];
@@ -253,6 +262,12 @@ std::vector<EvalClip> EvalSet(const std::string& name) {
         clips.push_back({v.name, v.rate, v.pitch, v.condition, s});
       }
       for (const char* s : kClosureTuneSentences) {
+        clips.push_back({v.name, v.rate, v.pitch, v.condition, s});
+      }
+    }
+  } else if (name == "reverb-high-tune") {
+    for (const Voice& v : kReverbHighTuneVoices) {
+      for (const char* s : kWideTuneSentences) {
         clips.push_back({v.name, v.rate, v.pitch, v.condition, s});
       }
     }
