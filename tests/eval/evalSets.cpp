@@ -282,13 +282,6 @@ std::vector<EvalClip> EvalSet(const std::string& name) {
         clips.push_back({v.name, v.rate, v.pitch, v.condition, s, said});
       }
     }
-  } else if (name == "long-probe") {
-    std::string text;
-    for (const char* sentence : kTuneSentences)
-      text += std::string(text.empty() ? "" : " ") + sentence;
-    for (const char* sentence : kClosureTuneSentences) text += std::string(" ") + sentence;
-    clips.push_back({"en-us+f1", 170, 60, "reverb", text});
-    clips.push_back({"en-gb-x-gbclan", 160, 45, "noise+reverb", text});
   } else if (name == "long-tune") {
     // About 50 s in reverberant rooms: split into utterances where the room hides the pauses.
     std::string text;
