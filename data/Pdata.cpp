@@ -126,7 +126,10 @@ int Pdata::AppendKeys(const PhonemeKey* keys, std::size_t n) {
   if (static_cast<std::size_t>(count) > room || n > room - static_cast<std::size_t>(count))
     return 1;
   bool inOrder = count == 0 || runs.back().back().frame <= keys[0].frame;
-  for (std::size_t i = 1; i < n; ++i) inOrder = inOrder && keys[i - 1].frame <= keys[i].frame;
+  // Counted without a branch, so the compiler can look at several keys at once.
+  std::size_t descents = 0;
+  for (std::size_t i = 1; i < n; ++i) descents += keys[i - 1].frame > keys[i].frame ? 1 : 0;
+  inOrder = inOrder && descents == 0;
   const std::size_t runsBefore = runs.size();
   const std::size_t lastRunBefore = runs.empty() ? 0 : runs.back().size();
   const int countBefore = count;
