@@ -20,6 +20,24 @@ std::vector<lipsync::AlignedPhone> PhonesOf(const std::string& text) {
   return phones;
 }
 
+// Places the edges of `text`'s phones (50 ms each) in seconds, lets `place` move them, and
+// expects the edge after phone `at` at `edge`: that phone's end and the next one's start.
+template <typename Place>
+void ExpectEdgeAfter(const char* text, std::size_t at, double edge, Place place) {
+  const std::vector<lipsync::AlignedPhone> phones = PhonesOf(text);
+  std::vector<double> starts;
+  std::vector<double> ends;
+  for (const lipsync::AlignedPhone& p : phones) {
+    starts.push_back(p.start * 0.01);
+    ends.push_back(p.end * 0.01);
+  }
+  place(phones, starts, ends);
+  EXPECT_NEAR(ends[at], edge, 1e-9) << text;
+  if (at + 1 < phones.size()) {
+    EXPECT_NEAR(starts[at + 1], edge, 1e-9) << text;
+  }
+}
+
 }  // namespace
 
 TEST(SphinxAligner, AnLAfterAVowelAndBeforeNoVowelIsDark) {
@@ -62,18 +80,9 @@ TEST(SphinxAligner, AClosureOpeningSpeechIsHeldItsLeastTime) {
       {"M", 0, 0.05},           // nothing after it
   };
   for (const Case& c : cases) {
-    const std::vector<lipsync::AlignedPhone> phones = PhonesOf(c.phones);
-    std::vector<double> starts;
-    std::vector<double> ends;
-    for (const lipsync::AlignedPhone& p : phones) {
-      starts.push_back(p.start * 0.01);
-      ends.push_back(p.end * 0.01);
-    }
-    lipsync::HoldOpeningClosures(phones, 0.08, 0.03, starts, ends);
-    EXPECT_NEAR(ends[c.at], c.end, 1e-9) << c.phones;
-    if (c.at + 1 < phones.size()) {
-      EXPECT_NEAR(starts[c.at + 1], c.end, 1e-9) << c.phones;
-    }
+    ExpectEdgeAfter(c.phones, c.at, c.end, [](const auto& phones, auto& starts, auto& ends) {
+      lipsync::HoldOpeningClosures(phones, 0.08, 0.03, starts, ends);
+    });
   }
 }
 
@@ -109,18 +118,9 @@ TEST(SphinxAligner, APauseStartsSoonerUnlessLipsOrTeethCloseBeforeIt) {
       {"AA T", 1, 0.10},        // the last phone
   };
   for (const Case& c : cases) {
-    const std::vector<lipsync::AlignedPhone> phones = PhonesOf(c.phones);
-    std::vector<double> starts;
-    std::vector<double> ends;
-    for (const lipsync::AlignedPhone& p : phones) {
-      starts.push_back(p.start * 0.01);
-      ends.push_back(p.end * 0.01);
-    }
-    lipsync::StartPausesSooner(phones, 0.015, 0.03, starts, ends);
-    EXPECT_NEAR(ends[c.at], c.end, 1e-9) << c.phones;
-    if (c.at + 1 < phones.size()) {
-      EXPECT_NEAR(starts[c.at + 1], c.end, 1e-9) << c.phones;
-    }
+    ExpectEdgeAfter(c.phones, c.at, c.end, [](const auto& phones, auto& starts, auto& ends) {
+      lipsync::StartPausesSooner(phones, 0.015, 0.03, starts, ends);
+    });
   }
   // A 40 ms phone keeps 30 ms.
   const std::vector<lipsync::AlignedPhone> shortOne = {{"S", 0, 4}, {"SIL", 4, 10}};
@@ -146,16 +146,9 @@ TEST(SphinxAligner, AnLOpensIntoItsVowelLater) {
       {"N AA T", 0, 0.05},    // not an l
   };
   for (const Case& c : cases) {
-    const std::vector<lipsync::AlignedPhone> phones = PhonesOf(c.phones);
-    std::vector<double> starts;
-    std::vector<double> ends;
-    for (const lipsync::AlignedPhone& p : phones) {
-      starts.push_back(p.start * 0.01);
-      ends.push_back(p.end * 0.01);
-    }
-    lipsync::DelayLIntoVowels(phones, 0.02, 0.03, starts, ends);
-    EXPECT_NEAR(ends[c.at], c.end, 1e-9) << c.phones;
-    EXPECT_NEAR(starts[c.at + 1], c.end, 1e-9) << c.phones;
+    ExpectEdgeAfter(c.phones, c.at, c.end, [](const auto& phones, auto& starts, auto& ends) {
+      lipsync::DelayLIntoVowels(phones, 0.02, 0.03, starts, ends);
+    });
   }
   // A 40 ms vowel keeps 30 ms.
   const std::vector<lipsync::AlignedPhone> shortVowel = {{"L", 0, 5}, {"AA", 5, 9}};
