@@ -317,6 +317,31 @@ int Work::ShapeIndex(const std::string& name, AutoKeyResult& result) {
   return -1;
 }
 
+// The chosen accent's reading of each of `split`'s words as they stand in their sentence, with
+// the weak forms of running speech ("to" as [tə]); `alone`: each word read on its own.
+std::vector<AccentReading> AccentReadingsInSentence(
+    const std::string& voice, const std::vector<TextWord>& split,
+    const std::map<std::string, AccentReading>& alone) {
+  std::string sentence;
+  std::vector<AccentReading> own;
+  for (const TextWord& w : split) {
+    sentence += (sentence.empty() ? "" : w.pauseBefore ? ", " : " ") + w.word;
+    const auto found = alone.find(w.word);
+    own.push_back(found == alone.end() ? AccentReading() : found->second);
+  }
+  std::vector<IpaClause> clauses;
+  std::vector<AccentReading> spoken;
+  if (!PhonemizeIpa(voice, sentence, clauses)) return std::vector<AccentReading>(split.size());
+  for (const IpaClause& clause : clauses) {
+    for (const IpaWord& ipaWord : clause) {
+      AccentReading reading;
+      AccentReadingOfIpa(ipaWord, reading);
+      spoken.push_back(std::move(reading));
+    }
+  }
+  return ReadingsInContext(spoken, own);
+}
+
 bool Work::WordsOfEnglish(const std::string& text, AutoKeyResult& result) {
   const std::vector<TextWord> split = SplitWords(text);
   std::set<std::string> needed;
@@ -329,6 +354,7 @@ bool Work::WordsOfEnglish(const std::string& text, AutoKeyResult& result) {
   }
   // Each different word once: a long dialogue repeats most of its words.
   std::map<std::string, std::vector<Pronunciation>> readings;
+  std::map<std::string, AccentReading> alone;
   const std::string voice = options.language.empty() ? "en-us" : options.language;
   for (const std::string& spelled : needed) {
     std::vector<Pronunciation> alternatives;
@@ -338,19 +364,21 @@ bool Work::WordsOfEnglish(const std::string& text, AutoKeyResult& result) {
     // English), and the only one for words the dictionary lacks.
     std::vector<IpaClause> clauses;
     bool ok = PhonemizeIpa(voice, spelled, clauses);
-    Pronunciation p;
+    AccentReading accent;
     for (const IpaClause& clause : clauses) {
       for (const IpaWord& ipaWord : clause) {
-        for (const std::string& ipa : ipaWord) {
-          IpaPhone phone;
-          if (!LookUpIpa(ipa, phone)) ok = false;
-          p.insert(p.end(), phone.modelPhones.begin(), phone.modelPhones.end());
-        }
+        AccentReading part;
+        ok = AccentReadingOfIpa(ipaWord, part) && ok;
+        accent.phones.insert(accent.phones.end(), part.phones.begin(), part.phones.end());
+        accent.shapes.insert(accent.shapes.end(), part.shapes.begin(), part.shapes.end());
       }
     }
-    if (ok && !p.empty() &&
-        std::find(alternatives.begin(), alternatives.end(), p) == alternatives.end()) {
-      alternatives.push_back(p);
+    if (ok && !accent.phones.empty()) {
+      if (std::find(alternatives.begin(), alternatives.end(), accent.phones) ==
+          alternatives.end()) {
+        alternatives.push_back(accent.phones);
+      }
+      alone[spelled] = std::move(accent);
     }
     if (alternatives.empty()) {
       result.unknownWords.push_back(spelled);
@@ -358,7 +386,11 @@ bool Work::WordsOfEnglish(const std::string& text, AutoKeyResult& result) {
       readings[spelled] = std::move(alternatives);
     }
   }
-  for (const TextWord& w : split) {
+  // Whichever reading the aligner hears, its vowels key the accent's vowels in the sentence:
+  // the dictionary is American, and a short vowel's sound tells the model little.
+  const std::vector<AccentReading> inSentence = AccentReadingsInSentence(voice, split, alone);
+  for (std::size_t i = 0; i < split.size(); ++i) {
+    const TextWord& w = split[i];
     const auto reading = readings.find(w.word);
     if (reading == readings.end()) continue;
     GrammarWord word;
@@ -366,6 +398,9 @@ bool Work::WordsOfEnglish(const std::string& text, AutoKeyResult& result) {
     word.optional = w.optional;
     word.alternatives = reading->second;
     word.weights = SyllableWeights(word.alternatives, kFullReadingWeight);
+    for (const Pronunciation& a : word.alternatives) {
+      word.shapes.push_back(AccentVowelShapes(a, inSentence[i]));
+    }
     words.push_back(std::move(word));
   }
   return true;

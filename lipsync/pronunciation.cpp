@@ -161,4 +161,96 @@ std::vector<int> SyllableWeights(const std::vector<Pronunciation>& alternatives,
   return weights;
 }
 
+bool AccentReadingOfIpa(const IpaWord& ipa, AccentReading& reading) {
+  reading = {};
+  for (const std::string& phone : ipa) {
+    IpaPhone found;
+    if (!LookUpIpa(phone, found)) {
+      reading = {};
+      return false;
+    }
+    reading.phones.insert(reading.phones.end(), found.modelPhones.begin(), found.modelPhones.end());
+    reading.shapes.insert(reading.shapes.end(), found.shapes.begin(), found.shapes.end());
+  }
+  return true;
+}
+
+namespace {
+
+// Vowels and consonants in order: "V C C V" for "on the".
+std::vector<bool> VowelPattern(const Pronunciation& phones) {
+  std::vector<bool> pattern;
+  for (const std::string& phone : phones) pattern.push_back(IsModelVowel(phone));
+  return pattern;
+}
+
+// The words espeak-ng reads as one, at most.
+constexpr std::size_t kMostJoinedWords = 3;
+
+}  // namespace
+
+std::vector<AccentReading> ReadingsInContext(const std::vector<AccentReading>& spoken,
+                                             const std::vector<AccentReading>& alone) {
+  std::vector<AccentReading> out(alone.size());
+  if (spoken.size() == alone.size()) {
+    for (std::size_t i = 0; i < alone.size(); ++i) out[i] = spoken[i];
+    return out;
+  }
+  std::size_t i = 0;
+  std::size_t j = 0;
+  while (i < alone.size() && j < spoken.size()) {
+    const std::vector<bool> pattern = VowelPattern(spoken[j].phones);
+    std::size_t joined = 1;
+    for (std::size_t n = 2; n <= kMostJoinedWords && i + n <= alone.size(); ++n) {
+      std::vector<bool> together;
+      for (std::size_t k = i; k < i + n; ++k) {
+        const std::vector<bool> own = VowelPattern(alone[k].phones);
+        together.insert(together.end(), own.begin(), own.end());
+      }
+      if (together == pattern && pattern != VowelPattern(alone[i].phones)) {
+        joined = n;
+        break;
+      }
+    }
+    std::size_t at = 0;
+    for (std::size_t k = i; k < i + joined; ++k) {
+      const std::size_t length = joined == 1 ? spoken[j].phones.size() : alone[k].phones.size();
+      const auto from = static_cast<std::ptrdiff_t>(at);
+      const auto to = static_cast<std::ptrdiff_t>(at + length);
+      out[k].phones.assign(spoken[j].phones.begin() + from, spoken[j].phones.begin() + to);
+      if (spoken[j].shapes.size() == spoken[j].phones.size()) {
+        out[k].shapes.assign(spoken[j].shapes.begin() + from, spoken[j].shapes.begin() + to);
+      }
+      at += length;
+    }
+    i += joined;
+    ++j;
+  }
+  // The sentence read more or fewer words than there are: none of it can be trusted.
+  if (i != alone.size() || j != spoken.size()) return std::vector<AccentReading>(alone.size());
+  return out;
+}
+
+std::vector<std::string> AccentVowelShapes(const Pronunciation& dictionary,
+                                           const AccentReading& accent) {
+  if (accent.shapes.size() != accent.phones.size()) return {};
+  std::vector<std::string> vowelShapes;
+  for (std::size_t i = 0; i < accent.phones.size(); ++i) {
+    if (IsModelVowel(accent.phones[i])) vowelShapes.push_back(accent.shapes[i]);
+  }
+  std::vector<std::string> shapes;
+  std::size_t vowel = 0;
+  for (const std::string& phone : dictionary) {
+    if (!IsModelVowel(phone)) {
+      shapes.emplace_back();
+    } else if (vowel < vowelShapes.size()) {
+      shapes.push_back(vowelShapes[vowel++]);
+    } else {
+      return {};
+    }
+  }
+  if (vowel != vowelShapes.size()) return {};
+  return shapes;
+}
+
 }  // namespace lipsync

@@ -47,6 +47,30 @@ bool ShapesOfPath(const std::vector<GrammarWord>& words, std::size_t first, std:
 // the same count.
 std::vector<int> SyllableWeights(const std::vector<Pronunciation>& alternatives, int fullWeight);
 
+// A word as the chosen accent reads it: its model phones and the shape each keys.
+struct AccentReading {
+  Pronunciation phones;
+  std::vector<std::string> shapes;
+};
+
+// An English word's IPA phones (espeak-ng's reading in an accent) as model phones and shapes;
+// false when a phone is in no table.
+bool AccentReadingOfIpa(const IpaWord& ipa, AccentReading& reading);
+
+// The words of `alone` (each read on its own) as `spoken` reads them in their sentence, one
+// per word of `alone`: espeak-ng reads some pairs of words as one ("on the" as [ɒnðə]), split
+// again where the pair's run of vowels and consonants is the two words' own; an empty reading
+// where the sentence's words cannot be matched to the words.
+std::vector<AccentReading> ReadingsInContext(const std::vector<AccentReading>& spoken,
+                                             const std::vector<AccentReading>& alone);
+
+// The shapes of a dictionary reading's phones in the accent's reading: each vowel keys the
+// shape of the accent's vowel in the same place ("hot" HH AA T in British English keys the
+// rounded [ɒ], "to" T UW in a sentence its weak [ə]), every other phone its own (empty).
+// Empty when the two readings' counts of vowels differ.
+std::vector<std::string> AccentVowelShapes(const Pronunciation& dictionary,
+                                           const AccentReading& accent);
+
 // Reads the pronunciations of only `words` from a CMU-style dictionary ("word PH PH",
 // alternatives as "word(2) ..."). False when the file cannot be read.
 bool LookUpDictionary(const std::string& path, const std::set<std::string>& words,

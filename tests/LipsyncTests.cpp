@@ -592,6 +592,64 @@ TEST(Pronunciation, EachAlignedPhoneKeysTheShapeOfTheGrammarPhoneItMatched) {
   EXPECT_EQ(OptionalPhoneOf("AH"), "");
 }
 
+TEST(Pronunciation, DictionaryVowelsKeyTheAccentsVowels) {
+  const AccentReading hot = {{"HH", "AO", "T"}, {"etc", "O", "etc"}};  // British [hɒt]
+  const AccentReading bottle = {{"B", "AO", "T", "AH", "L"}, {"MBP", "O", "etc", "AI", "L"}};
+  const struct {
+    Pronunciation dictionary;
+    AccentReading accent;
+    std::vector<std::string> shapes;
+  } cases[] = {
+      {{"HH", "AA", "T"}, hot, {"", "O", ""}},
+      {{"B", "AA", "T", "AH", "L"}, bottle, {"", "O", "", "AI", ""}},
+      {{"B", "AA", "D", "L"}, bottle, {}},               // a syllable fewer: no vowel to match
+      {{"HH", "AA", "T", "IY"}, hot, {}},                // one more
+      {{"HH", "AA", "T"}, {{"HH", "AO", "T"}, {}}, {}},  // no shapes to take
+      {{"T", "UW"}, {{"T", "AH"}, {"etc", "AI"}}, {"", "AI"}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(AccentVowelShapes(c.dictionary, c.accent), c.shapes) << c.dictionary[0];
+  }
+}
+
+TEST(Pronunciation, WordsTheSentenceReadsAsOneAreSplitAgain) {
+  const AccentReading on = {{"AA", "N"}, {"AI", "etc"}};
+  const AccentReading the = {{"DH", "AH"}, {"etc", "AI"}};
+  const AccentReading bed = {{"B", "EH", "D"}, {"MBP", "E", "etc"}};
+  const AccentReading onThe = {{"AO", "N", "DH", "AH"}, {"O", "etc", "etc", "AI"}};
+  const AccentReading weakThe = {{"DH", "IH"}, {"etc", "E"}};
+  // As many words as asked: each its own, weak forms and all.
+  std::vector<AccentReading> read = ReadingsInContext({on, weakThe, bed}, {on, the, bed});
+  ASSERT_EQ(read.size(), 3u);
+  EXPECT_EQ(read[1].phones, weakThe.phones);
+  EXPECT_EQ(read[1].shapes, weakThe.shapes);
+  // "on the" read as one word: split where the two words' vowels and consonants fall.
+  read = ReadingsInContext({onThe, bed}, {on, the, bed});
+  ASSERT_EQ(read.size(), 3u);
+  EXPECT_EQ(read[0].phones, (Pronunciation{"AO", "N"}));
+  EXPECT_EQ(read[0].shapes, (std::vector<std::string>{"O", "etc"}));
+  EXPECT_EQ(read[1].phones, (Pronunciation{"DH", "AH"}));
+  EXPECT_EQ(read[2].phones, bed.phones);
+  // Words that match no way: nothing of the sentence is used.
+  read = ReadingsInContext({bed}, {on, the, bed});
+  ASSERT_EQ(read.size(), 3u);
+  for (const AccentReading& r : read) EXPECT_TRUE(r.phones.empty());
+}
+
+TEST(Pronunciation, BritishReadingsKeyTheirOwnVowels) {
+  // espeak-ng's British English: "hot" [hˈɒt], its lips rounded where the dictionary's AA opens.
+  std::vector<IpaClause> clauses;
+  ASSERT_TRUE(PhonemizeIpa("en-gb", "hot", clauses));
+  ASSERT_EQ(clauses.size(), 1u);
+  ASSERT_EQ(clauses[0].size(), 1u);
+  AccentReading hot;
+  ASSERT_TRUE(AccentReadingOfIpa(clauses[0][0], hot));
+  EXPECT_EQ(AccentVowelShapes({"HH", "AA", "T"}, hot), (std::vector<std::string>{"", "O", ""}));
+  AccentReading unknown;
+  EXPECT_FALSE(AccentReadingOfIpa({"h", "ǂ"}, unknown));
+  EXPECT_TRUE(unknown.phones.empty());
+}
+
 TEST(Phonemap, ShippedMapKeysEveryModelPhoneWithAShippedShape) {
   std::map<std::string, std::string> map;
   ASSERT_TRUE(ReadPhonemap(std::string(PELKO_SHARE_DIR) + "/Phonemap.txt", map));
