@@ -95,6 +95,10 @@ constexpr int kKeepBesideClosureFrames = 3;
 constexpr int kFinalObstruentFrames = 10;
 constexpr double kVoicedEndDropDb = 8.0;
 constexpr int kKeepPauseFrames = 5;
+// An M, B or P after a vowel starts where the sound falls 10 dB under the vowel's loudest
+// frame: chosen on the tuning sets (8 to 10 alike, 6 and 7 lose in clean speech, 15 finds
+// nearly nothing); F and V gain nothing by it.
+constexpr double kLipsDipDb = 10.0;
 
 // A reading that drops a syllable ("probably" as P R AA B L IY) is taken only where the sound
 // is much clearer for it: a room's echo fills the short vowel's place. Chosen on the tuning sets
@@ -209,7 +213,9 @@ void MendClosures(std::vector<AlignedPhone>& phones, const std::vector<short>& p
   LengthenShortClosures(phones, kShortClosureFrames, kKeepBesideClosureFrames);
   HoldLipsShut(phones, kShutLipsFrames, kKeepBesideClosureFrames);
   LengthenFinalObstruents(phones, kFinalObstruentFrames, kKeepPauseFrames);
-  EndWhereTheSoundFalls(phones, FrameEnergiesDb(piece), kVoicedEndDropDb, kKeepPauseFrames);
+  const std::vector<double> db = FrameEnergiesDb(piece);
+  EndWhereTheSoundFalls(phones, db, kVoicedEndDropDb, kKeepPauseFrames);
+  CloseLipsWhereTheSoundDips(phones, db, kLipsDipDb, kKeepBesideClosureFrames);
 }
 
 // The cached aligner: loading the model costs more than a short clip's alignment.

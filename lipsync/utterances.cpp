@@ -269,4 +269,28 @@ void EndWhereTheSoundFalls(std::vector<AlignedPhone>& phones, const std::vector<
   }
 }
 
+void CloseLipsWhereTheSoundDips(std::vector<AlignedPhone>& phones,
+                                const std::vector<double>& frameDb, double dropDb, int keepFrames) {
+  const int frames = static_cast<int>(frameDb.size());
+  for (std::size_t i = 1; i < phones.size(); ++i) {
+    AlignedPhone& vowel = phones[i - 1];
+    AlignedPhone& lips = phones[i];
+    if (lips.phone != "M" && lips.phone != "B" && lips.phone != "P") continue;
+    if (!IsModelVowel(vowel.phone) || vowel.end != lips.start) continue;
+    if (vowel.start < 0 || vowel.end > frames || vowel.end - vowel.start <= keepFrames) continue;
+    int peak = vowel.start;
+    for (int f = vowel.start; f < vowel.end; ++f) {
+      if (frameDb[static_cast<std::size_t>(f)] > frameDb[static_cast<std::size_t>(peak)]) peak = f;
+    }
+    const double floor = frameDb[static_cast<std::size_t>(peak)] - dropDb;
+    for (int f = std::max(peak + 1, vowel.start + keepFrames); f < vowel.end; ++f) {
+      if (frameDb[static_cast<std::size_t>(f)] < floor) {
+        vowel.end = f;
+        lips.start = f;
+        break;
+      }
+    }
+  }
+}
+
 }  // namespace lipsync

@@ -73,4 +73,11 @@ void LengthenFinalObstruents(std::vector<AlignedPhone>& phones, int minFrames, i
 void EndWhereTheSoundFalls(std::vector<AlignedPhone>& phones, const std::vector<double>& frameDb,
                            double dropDb, int keepFrames);
 
+// A room's echo carries a vowel on over the lips' closure after it, and the aligner hears the
+// vowel until the closure's release: an M, B or P after a vowel starts where the sound
+// (`frameDb`, 10 ms frames) first falls `dropDb` under the vowel's loudest frame after it, the
+// vowel keeping `keepFrames`.
+void CloseLipsWhereTheSoundDips(std::vector<AlignedPhone>& phones,
+                                const std::vector<double>& frameDb, double dropDb, int keepFrames);
+
 }  // namespace lipsync

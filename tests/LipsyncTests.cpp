@@ -494,6 +494,32 @@ TEST(Utterances, VoicedPhonesBeforeAPauseEndWhereTheirSoundFalls) {
   }
 }
 
+TEST(Utterances, LipsCloseWhereTheVowelsSoundDips) {
+  // A vowel rising to 70 dB at frame 4, falling to 55 dB over frames 8 to 11 (the lips shut,
+  // the room's echo going on) and rising at the release, frame 12.
+  const std::vector<double> db = {50, 60, 66, 68, 70, 69, 68, 66, 62, 58, 55, 56, 68, 69, 69, 60};
+  const std::vector<PhoneCase> cases = {
+      // The aligner heard the vowel until the release: the B starts 10 dB under the peak.
+      {{{"AH", 0, 12}, {"B", 12, 14}, {"EY", 14, 16}},
+       {{"AH", 0, 9}, {"B", 9, 14}, {"EY", 14, 16}}},
+      // An M and a P alike; the closure already where the sound dips: unchanged.
+      {{{"AA", 0, 11}, {"M", 11, 16}}, {{"AA", 0, 9}, {"M", 9, 16}}},
+      {{{"AA", 0, 8}, {"P", 8, 16}}, {{"AA", 0, 8}, {"P", 8, 16}}},
+      // The vowel keeps three frames; no vowel before, not a lip closure, or a pause between:
+      // unchanged.
+      {{{"T", 0, 7}, {"IY", 7, 12}, {"M", 12, 16}}, {{"T", 0, 7}, {"IY", 7, 10}, {"M", 10, 16}}},
+      {{{"N", 0, 12}, {"B", 12, 16}}, {{"N", 0, 12}, {"B", 12, 16}}},
+      {{{"AA", 0, 12}, {"F", 12, 16}}, {{"AA", 0, 12}, {"F", 12, 16}}},
+      {{{"AA", 0, 10}, {"SIL", 10, 12}, {"M", 12, 16}},
+       {{"AA", 0, 10}, {"SIL", 10, 12}, {"M", 12, 16}}},
+  };
+  for (std::size_t c = 0; c < cases.size(); ++c) {
+    std::vector<AlignedPhone> phones = cases[c].in;
+    CloseLipsWhereTheSoundDips(phones, db, 10.0, 3);
+    ExpectPhones(phones, cases[c].out, c);
+  }
+}
+
 TEST(Pronunciation, OnlyTheWordsAskedForAreRead) {
   TempDir dir;
   WriteFile(dir / "dict", "bob B AA B\nbob(2) B AO B\nhello HH AH L OW\nzebra Z IY B R AH\n");
