@@ -237,6 +237,27 @@ const Voice kWideLanguageTuningVoices[] = {
     {"+m4", 150, 40, "reverb"},
 };
 
+// Accents and their vowels: rounded British [ɒ], northern [ʊ] for [ʌ], weak forms of "to",
+// "of", "a" and "the" in running speech. Sentences of our own, and only the accents the scored
+// set does not speak.
+const char* const kAccentTuneSentences[] = {
+    "John got a lot of hot coffee from the shop on the corner.",
+    "Tom wants to walk the dog along the canal at dawn.",
+    "A cup of tea and a bun would be lovely, thank you.",
+    "My father bought an old boat and sailed it to Dover.",
+    "Pass me the butter and the bread, and a knife for the jam.",
+    "Nobody was ready for the storm that hit the town last night.",
+    "The doctor told us to rest and drink plenty of water.",
+    "Five or six of us went up the hill to watch the sun go down.",
+};
+
+const Voice kAccentTuneVoices[] = {
+    {"en-gb-x-gbclan+m2", 175, 45, "noise"},
+    {"en-gb-x-gbcwmd+f3", 165, 60, "clean"},
+    {"en-gb+m6", 190, 45, "reverb"},
+    {"en-us+m4", 170, 50, "noise+reverb"},
+};
+
 }  // namespace
 
 std::vector<EvalClip> EvalSet(const std::string& name) {
@@ -358,6 +379,12 @@ std::vector<EvalClip> EvalSet(const std::string& name) {
           clips.push_back({std::string("fr-fr") + voices[v].name, voices[v].rate, voices[v].pitch,
                            voices[v].condition, sentence});
         }
+      }
+    }
+  } else if (name == "accents-tune") {
+    for (const Voice& v : kAccentTuneVoices) {
+      for (const char* sentence : kAccentTuneSentences) {
+        clips.push_back({v.name, v.rate, v.pitch, v.condition, sentence});
       }
     }
   } else if (name == "tune-wide") {
