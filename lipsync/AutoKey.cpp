@@ -511,13 +511,21 @@ AutoKeyCode Work::AlignWords(SphinxAligner& aligner, const std::vector<short>& s
         const auto mapped = phonemap.find(p.phone);
         name = mapped == phonemap.end() ? p.phone : mapped->second;
       }
-      const int shape = name.empty() || name == "rest" ? rest : ShapeIndex(name, result);
-      if (shape < 0) {
-        // A shape the table lacks: the sound before it goes on showing.
-        if (!timed.empty()) timed.back().end = t1;
-        continue;
+      // A gliding vowel ("AI+U") shows each of its shapes for an equal part of it.
+      const std::vector<std::string> parts = ShapesOfGlide(name);
+      const double step = (t1 - t0) / static_cast<double>(parts.size());
+      for (std::size_t k = 0; k < parts.size(); ++k) {
+        const double from = t0 + step * static_cast<double>(k);
+        const double to = k + 1 == parts.size() ? t1 : from + step;
+        const int shape =
+            parts[k].empty() || parts[k] == "rest" ? rest : ShapeIndex(parts[k], result);
+        if (shape < 0) {
+          // A shape the table lacks: the sound before it goes on showing.
+          if (!timed.empty()) timed.back().end = to;
+          continue;
+        }
+        timed.push_back({from, to, shape});
       }
-      timed.push_back({t0, t1, shape});
     }
   }
   return AutoKeyCode::Ok;

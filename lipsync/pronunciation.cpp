@@ -234,23 +234,45 @@ std::vector<AccentReading> ReadingsInContext(const std::vector<AccentReading>& s
 std::vector<std::string> AccentVowelShapes(const Pronunciation& dictionary,
                                            const AccentReading& accent) {
   if (accent.shapes.size() != accent.phones.size()) return {};
-  std::vector<std::string> vowelShapes;
-  for (std::size_t i = 0; i < accent.phones.size(); ++i) {
-    if (IsModelVowel(accent.phones[i])) vowelShapes.push_back(accent.shapes[i]);
-  }
+  // Each vowel's shape; with `glides`, a vowel gliding into the next (West Midlands [ʌʊ] for
+  // the dictionary's OW) one vowel of both shapes.
+  const auto vowelShapes = [&](bool glides) {
+    std::vector<std::string> out;
+    bool after = false;
+    for (std::size_t i = 0; i < accent.phones.size(); ++i) {
+      const bool vowel = IsModelVowel(accent.phones[i]);
+      if (vowel && glides && after) {
+        if (out.back() != accent.shapes[i]) out.back() += kShapeGlide + accent.shapes[i];
+      } else if (vowel) {
+        out.push_back(accent.shapes[i]);
+      }
+      after = vowel;
+    }
+    return out;
+  };
+  const std::size_t vowels =
+      static_cast<std::size_t>(std::count_if(dictionary.begin(), dictionary.end(), IsModelVowel));
+  std::vector<std::string> ownShapes = vowelShapes(false);
+  if (ownShapes.size() != vowels) ownShapes = vowelShapes(true);
+  if (ownShapes.size() != vowels) return {};
   std::vector<std::string> shapes;
   std::size_t vowel = 0;
   for (const std::string& phone : dictionary) {
-    if (!IsModelVowel(phone)) {
-      shapes.emplace_back();
-    } else if (vowel < vowelShapes.size()) {
-      shapes.push_back(vowelShapes[vowel++]);
-    } else {
-      return {};
-    }
+    shapes.push_back(IsModelVowel(phone) ? ownShapes[vowel++] : std::string());
   }
-  if (vowel != vowelShapes.size()) return {};
   return shapes;
+}
+
+std::vector<std::string> ShapesOfGlide(const std::string& name) {
+  std::vector<std::string> parts;
+  std::size_t from = 0;
+  for (std::size_t at = name.find(kShapeGlide); at != std::string::npos;
+       at = name.find(kShapeGlide, from)) {
+    parts.push_back(name.substr(from, at - from));
+    from = at + 1;
+  }
+  parts.push_back(name.substr(from));
+  return parts;
 }
 
 }  // namespace lipsync

@@ -64,10 +64,19 @@ bool AccentReadingOfIpa(const IpaWord& ipa, AccentReading& reading);
 std::vector<AccentReading> ReadingsInContext(const std::vector<AccentReading>& spoken,
                                              const std::vector<AccentReading>& alone);
 
+// Between the shapes of a phone that glides from one into the next ("AI+U").
+constexpr char kShapeGlide = '+';
+
+// The shapes a phone's shape name shows one after another: "AI+U" as AI and U, any other name
+// (empty too) as itself.
+std::vector<std::string> ShapesOfGlide(const std::string& name);
+
 // The shapes of a dictionary reading's phones in the accent's reading: each vowel keys the
 // shape of the accent's vowel in the same place ("hot" HH AA T in British English keys the
-// rounded [ɒ], "to" T UW in a sentence its weak [ə]), every other phone its own (empty).
-// Empty when the two readings' counts of vowels differ.
+// rounded [ɒ], "to" T UW in a sentence its weak [ə]), every other phone its own (empty). Where
+// the accent has a vowel more, two vowels running into each other are one gliding vowel of two
+// shapes ("AI+U": West Midlands "go" [ɡʌʊ] for the dictionary's G OW). Empty when the vowels
+// still do not match.
 std::vector<std::string> AccentVowelShapes(const Pronunciation& dictionary,
                                            const AccentReading& accent);
 

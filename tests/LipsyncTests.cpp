@@ -632,10 +632,28 @@ TEST(Pronunciation, DictionaryVowelsKeyTheAccentsVowels) {
       {{"HH", "AA", "T", "IY"}, hot, {}},                // one more
       {{"HH", "AA", "T"}, {{"HH", "AO", "T"}, {}}, {}},  // no shapes to take
       {{"T", "UW"}, {{"T", "AH"}, {"etc", "AI"}}, {"", "AI"}},
+      // West Midlands "go" [ɡʌʊ]: the dictionary's one vowel glides from open to rounded.
+      {{"G", "OW"}, {{"G", "AH", "UH"}, {"etc", "AI", "U"}}, {"", "AI+U"}},
+      // "window" [wɪndʌʊ]: only the vowels running into each other are one.
+      {{"W", "IH", "N", "D", "OW"},
+       {{"W", "IH", "N", "D", "AH", "UH"}, {"WQ", "E", "etc", "etc", "AI", "U"}},
+       {"", "E", "", "", "AI+U"}},
+      // Two vowels of one shape glide into nothing new.
+      {{"D", "EY"}, {{"D", "EH", "IH"}, {"etc", "E", "E"}}, {"", "E"}},
+      // As many vowels as the dictionary's: each its own, though two run into each other.
+      {{"S", "AY", "AH", "N", "S"},
+       {{"S", "AA", "IH", "N", "S"}, {"etc", "AI", "E", "etc", "etc"}},
+       {"", "AI", "E", "", ""}},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(AccentVowelShapes(c.dictionary, c.accent), c.shapes) << c.dictionary[0];
   }
+}
+
+TEST(Pronunciation, AGlidingVowelShowsItsShapesInTurn) {
+  EXPECT_EQ(ShapesOfGlide("AI+U"), (std::vector<std::string>{"AI", "U"}));
+  EXPECT_EQ(ShapesOfGlide("O"), std::vector<std::string>{"O"});
+  EXPECT_EQ(ShapesOfGlide(""), std::vector<std::string>{""});
 }
 
 TEST(Pronunciation, WordsTheSentenceReadsAsOneAreSplitAgain) {
