@@ -500,6 +500,10 @@ AutoKeyCode Work::AlignWords(SphinxAligner& aligner, const std::vector<short>& s
       const AlignedPhone& p = phones[i];
       const double t0 = offset + starts[i];
       const double t1 = offset + stops[i];
+      if (english && !timed.empty() && IsSyllabicL(phones, i)) {
+        KeySyllabicL(timed, t1, FindShape("L"));
+        continue;
+      }
       if (english && !timed.empty() && IsDarkL(phones, i)) {
         // The vowel before it goes on showing.
         timed.back().end = t1;

@@ -293,4 +293,20 @@ void CloseLipsWhereTheSoundDips(std::vector<AlignedPhone>& phones,
   }
 }
 
+bool IsSyllabicL(const std::vector<AlignedPhone>& phones, std::size_t at) {
+  return IsDarkL(phones, at) && phones[at - 1].phone == "AH";
+}
+
+void KeySyllabicL(std::vector<TimedShape>& timed, double end, int lShape) {
+  if (timed.empty()) return;
+  TimedShape& vowel = timed.back();
+  if (lShape < 0 || end <= vowel.start) {
+    vowel.end = std::max(vowel.end, end);
+    return;
+  }
+  const double half = 0.5 * (vowel.start + end);
+  vowel.end = half;
+  timed.push_back({half, end, lShape});
+}
+
 }  // namespace lipsync

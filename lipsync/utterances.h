@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "SphinxAligner.h"
+#include "keyTiming.h"
 #include "pronunciation.h"
 
 namespace lipsync {
@@ -79,5 +80,15 @@ void EndWhereTheSoundFalls(std::vector<AlignedPhone>& phones, const std::vector<
 // vowel keeping `keepFrames`.
 void CloseLipsWhereTheSoundDips(std::vector<AlignedPhone>& phones,
                                 const std::vector<double>& frameDb, double dropDb, int keepFrames);
+
+// An English l after the dictionary's reduced vowel AH and before no vowel is a syllable of
+// its own ("apple", "bottle", "Bumble"), not a dark l after a full vowel.
+bool IsSyllabicL(const std::vector<AlignedPhone>& phones, std::size_t at);
+
+// A syllabic l ending at `end`, the vowel before it last in `timed`: the syllable shows the
+// open mouth for its first half and the tongue (`lShape`, when the table has it) for the rest;
+// the aligner's edge between the two is little more than a guess, its l being dark and its AH
+// any short vowel.
+void KeySyllabicL(std::vector<TimedShape>& timed, double end, int lShape);
 
 }  // namespace lipsync

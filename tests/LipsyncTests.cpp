@@ -520,6 +520,34 @@ TEST(Utterances, LipsCloseWhereTheVowelsSoundDips) {
   }
 }
 
+TEST(Utterances, ASyllabicLShowsTheTongueForTheSecondHalfOfItsSyllable) {
+  const auto phones = [](std::initializer_list<const char*> names) {
+    std::vector<AlignedPhone> out;
+    for (const char* n : names) out.push_back({n, 0, 0});
+    return out;
+  };
+  // "apples" AE P AH L Z; "bottle" at the end; "all" and "ball" a full vowel, "hello" a vowel
+  // after the l: no syllabic l.
+  EXPECT_TRUE(IsSyllabicL(phones({"AE", "P", "AH", "L", "Z"}), 3));
+  EXPECT_TRUE(IsSyllabicL(phones({"B", "AA", "T", "AH", "L"}), 4));
+  EXPECT_FALSE(IsSyllabicL(phones({"AO", "L"}), 1));
+  EXPECT_FALSE(IsSyllabicL(phones({"HH", "AH", "L", "OW"}), 2));
+  EXPECT_FALSE(IsSyllabicL(phones({"L", "Z"}), 0));
+
+  std::vector<TimedShape> timed = {{0.0, 0.1, kMBP}, {0.1, 0.14, kAI}};
+  KeySyllabicL(timed, 0.3, 6);
+  ASSERT_EQ(timed.size(), 3u);
+  EXPECT_DOUBLE_EQ(timed[1].end, 0.2);
+  EXPECT_DOUBLE_EQ(timed[2].start, 0.2);
+  EXPECT_DOUBLE_EQ(timed[2].end, 0.3);
+  EXPECT_EQ(timed[2].shape, 6);
+  // A table without an L: the vowel goes on showing.
+  timed = {{0.1, 0.14, kAI}};
+  KeySyllabicL(timed, 0.3, -1);
+  ASSERT_EQ(timed.size(), 1u);
+  EXPECT_DOUBLE_EQ(timed[0].end, 0.3);
+}
+
 TEST(Pronunciation, OnlyTheWordsAskedForAreRead) {
   TempDir dir;
   WriteFile(dir / "dict", "bob B AA B\nbob(2) B AO B\nhello HH AH L OW\nzebra Z IY B R AH\n");
