@@ -99,6 +99,12 @@ constexpr int kKeepPauseFrames = 5;
 // frame: chosen on the tuning sets (8 to 10 alike, 6 and 7 lose in clean speech, 15 finds
 // nearly nothing); F and V gain nothing by it.
 constexpr double kLipsDipDb = 10.0;
+// Where the text has punctuation and the aligner heard no pause, the words pause where the
+// sound stays 10 dB under the phones beside for 100 ms, each keeping 20 ms: chosen on the
+// tuning sets (8 dB, or 50 to 60 ms, pause where readers ran on; 15 and 25 dB find less).
+constexpr double kPunctuationPauseDropDb = 10.0;
+constexpr int kPunctuationPauseFrames = 10;
+constexpr int kKeepBesidePauseFrames = 2;
 
 // A reading that drops a syllable ("probably" as P R AA B L IY) is taken only where the sound
 // is much clearer for it: a room's echo fills the short vowel's place. Chosen on the tuning sets
@@ -446,6 +452,8 @@ AutoKeyCode Work::AlignWords(SphinxAligner& aligner, const std::vector<short>& s
   cuts.insert(cuts.begin(), 0);
   cuts.push_back(words.size());
 
+  std::vector<bool> pauseBefore;
+  for (const GrammarWord& w : words) pauseBefore.push_back(w.pauseBefore);
   timed.clear();
   const double rangeStart = static_cast<double>(first) / rate;
   std::vector<std::string> ownShapes;
@@ -490,9 +498,14 @@ AutoKeyCode Work::AlignWords(SphinxAligner& aligner, const std::vector<short>& s
     // Each phone keys the shape of the grammar's phone it was aligned as.
     alignedPhones.clear();
     for (const AlignedPhone& p : phones) alignedPhones.push_back(p.phone);
-    if (!ShapesOfPath(words, utteranceFirst, lastWord, alignedPhones, "rest", ownShapes)) {
+    std::vector<int> wordOf;
+    if (!ShapesOfPath(words, utteranceFirst, lastWord, alignedPhones, "rest", ownShapes, &wordOf)) {
       ownShapes.assign(phones.size(), {});
+      wordOf.assign(phones.size(), -1);
     }
+    PauseAtPunctuation(phones, ownShapes, wordOf, pauseBefore, FrameEnergiesDb(piece),
+                       kPunctuationPauseDropDb, kPunctuationPauseFrames, kKeepBesidePauseFrames,
+                       "rest");
     std::vector<double> starts;
     std::vector<double> stops;
     PlacePhoneEdges(piece, phones, english, starts, stops);

@@ -100,9 +100,10 @@ void GrammarWordsOfIpa(const std::vector<IpaClause>& clauses, const std::string&
 
 bool ShapesOfPath(const std::vector<GrammarWord>& words, std::size_t first, std::size_t end,
                   const std::vector<std::string>& aligned, const std::string& restShape,
-                  std::vector<std::string>& shapes) {
+                  std::vector<std::string>& shapes, std::vector<int>* wordOf) {
   const std::size_t n = aligned.size();
   shapes.assign(n, {});
+  if (wordOf != nullptr) wordOf->assign(n, -1);
   // Word boundaries known to lead nowhere: the search stays linear in the phones.
   std::set<std::pair<std::size_t, std::size_t>> deadEnds;
   std::function<bool(std::size_t, std::size_t)> atWord;
@@ -117,6 +118,7 @@ bool ShapesOfPath(const std::vector<GrammarWord>& words, std::size_t first, std:
         const std::string& needed = optional.empty() ? phones[j] : optional;
         if (i < n && aligned[i] == needed) {
           shapes[i] = shapeOf(words[w], a, j);
+          if (wordOf != nullptr) (*wordOf)[i] = static_cast<int>(w);
           if (inWord(w, a, j + 1, i + 1)) return true;
         }
         return !optional.empty() && inWord(w, a, j + 1, i);

@@ -37,9 +37,10 @@ void GrammarWordsOfIpa(const std::vector<IpaClause>& clauses, const std::string&
 // The shape each of the aligner's phones keys: `aligned` (the phones of the path through the
 // grammar of words [first, end), silences "SIL") matched to the words' own phones. A silence
 // between words keys `restShape`. False when the phones are no path through the grammar.
+// With `wordOf`, the word each aligned phone belongs to (-1 for a silence).
 bool ShapesOfPath(const std::vector<GrammarWord>& words, std::size_t first, std::size_t end,
                   const std::vector<std::string>& aligned, const std::string& restShape,
-                  std::vector<std::string>& shapes);
+                  std::vector<std::string>& shapes, std::vector<int>* wordOf = nullptr);
 
 // The grammar's weights of a word's alternatives: those with as many vowels as the fullest
 // get `fullWeight`, those dropping a syllable 1 (a room's echo hides a short vowel, and the

@@ -309,4 +309,53 @@ void KeySyllabicL(std::vector<TimedShape>& timed, double end, int lShape) {
   timed.push_back({half, end, lShape});
 }
 
+int PauseAtPunctuation(std::vector<AlignedPhone>& phones, std::vector<std::string>& shapes,
+                       const std::vector<int>& wordOf, const std::vector<bool>& pauseBefore,
+                       const std::vector<double>& frameDb, double dropDb, int minFrames,
+                       int keepFrames, const std::string& restShape) {
+  if (wordOf.size() != phones.size() || shapes.size() != phones.size()) return 0;
+  const int frames = static_cast<int>(frameDb.size());
+  std::vector<AlignedPhone> out;
+  std::vector<std::string> outShapes;
+  int added = 0;
+  for (std::size_t i = 0; i < phones.size(); ++i) {
+    if (i > 0 && wordOf[i] >= 0 && wordOf[i - 1] >= 0 && wordOf[i] != wordOf[i - 1] &&
+        static_cast<std::size_t>(wordOf[i]) < pauseBefore.size() &&
+        pauseBefore[static_cast<std::size_t>(wordOf[i])] && !out.empty()) {
+      AlignedPhone& before = out.back();
+      AlignedPhone after = phones[i];
+      const int from = before.start + keepFrames;
+      const int to = std::min(after.end - keepFrames, frames);
+      if (before.start >= 0 && from < to && before.end == after.start) {
+        double level = frameDb[static_cast<std::size_t>(std::max(0, before.start))];
+        for (int f = before.start; f < std::min(after.end, frames); ++f) {
+          level = std::max(level, frameDb[static_cast<std::size_t>(f)]);
+        }
+        // The longest run of frames under the level.
+        int bestStart = 0;
+        int bestLength = 0;
+        for (int f = from, run = 0; f < to; ++f) {
+          run = frameDb[static_cast<std::size_t>(f)] < level - dropDb ? run + 1 : 0;
+          if (run > bestLength) {
+            bestLength = run;
+            bestStart = f - run + 1;
+          }
+        }
+        if (bestLength >= minFrames) {
+          before.end = bestStart;
+          out.push_back({"SIL", bestStart, bestStart + bestLength});
+          outShapes.push_back(restShape);
+          phones[i].start = bestStart + bestLength;
+          ++added;
+        }
+      }
+    }
+    out.push_back(phones[i]);
+    outShapes.push_back(shapes[i]);
+  }
+  phones = std::move(out);
+  shapes = std::move(outShapes);
+  return added;
+}
+
 }  // namespace lipsync

@@ -81,6 +81,17 @@ void EndWhereTheSoundFalls(std::vector<AlignedPhone>& phones, const std::vector<
 void CloseLipsWhereTheSoundDips(std::vector<AlignedPhone>& phones,
                                 const std::vector<double>& frameDb, double dropDb, int keepFrames);
 
+// Where the text has punctuation and the aligner heard no pause (a room's echo fills it), the
+// words pause where the sound (`frameDb`, 10 ms frames) stays `dropDb` under the louder of the
+// two phones beside the words' edge for `minFrames` running: a silence goes in there, each
+// phone keeping `keepFrames`. `wordOf`: each phone's word (-1 for a silence); `pauseBefore`:
+// per word, whether punctuation stands before it. `shapes` (each phone's) gets the silence's
+// `restShape` in the same place. Returns how many pauses went in.
+int PauseAtPunctuation(std::vector<AlignedPhone>& phones, std::vector<std::string>& shapes,
+                       const std::vector<int>& wordOf, const std::vector<bool>& pauseBefore,
+                       const std::vector<double>& frameDb, double dropDb, int minFrames,
+                       int keepFrames, const std::string& restShape);
+
 // An English l after the dictionary's reduced vowel AH and before no vowel is a syllable of
 // its own ("apple", "bottle", "Bumble"), not a dark l after a full vowel.
 bool IsSyllabicL(const std::vector<AlignedPhone>& phones, std::size_t at);

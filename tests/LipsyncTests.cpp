@@ -548,6 +548,49 @@ TEST(Utterances, ASyllabicLShowsTheTongueForTheSecondHalfOfItsSyllable) {
   EXPECT_DOUBLE_EQ(timed[0].end, 0.3);
 }
 
+TEST(Utterances, APauseAtPunctuationGoesWhereTheSoundStaysLow) {
+  // "Hmm, big": the M at 60 dB to frame 10, a room's tail at 45 dB over frames 10 to 22, the
+  // B's release and vowel loud again.
+  std::vector<double> db(30, 60.0);
+  for (std::size_t f = 10; f < 22; ++f) db[f] = 45.0;
+  const std::vector<AlignedPhone> aligned = {
+      {"HH", 0, 4}, {"M", 4, 18}, {"B", 18, 24}, {"IH", 24, 30}};
+  const std::vector<int> wordOf = {0, 0, 1, 1};
+  struct Case {
+    std::vector<bool> pauseBefore;
+    int minFrames;
+    std::vector<AlignedPhone> out;
+  };
+  const Case cases[] = {
+      // Punctuation before "big": the twelve quiet frames become the pause, less the two the
+      // B keeps.
+      {{false, true},
+       10,
+       {{"HH", 0, 4}, {"M", 4, 10}, {"SIL", 10, 22}, {"B", 22, 24}, {"IH", 24, 30}}},
+      // No punctuation, or not quiet for long enough: unchanged.
+      {{false, false}, 10, aligned},
+      {{false, true}, 13, aligned},
+  };
+  for (std::size_t c = 0; c < std::size(cases); ++c) {
+    std::vector<AlignedPhone> phones = aligned;
+    std::vector<std::string> shapes = {"etc", "MBP", "MBP", "E"};
+    const int added = PauseAtPunctuation(phones, shapes, wordOf, cases[c].pauseBefore, db, 10.0,
+                                         cases[c].minFrames, 2, "rest");
+    ExpectPhones(phones, cases[c].out, c);
+    EXPECT_EQ(added, phones.size() > aligned.size() ? 1 : 0);
+    ASSERT_EQ(shapes.size(), phones.size());
+    if (added > 0) {
+      EXPECT_EQ(shapes, (std::vector<std::string>{"etc", "MBP", "rest", "MBP", "E"}));
+    }
+  }
+  // A pause the aligner found already: nothing more.
+  std::vector<AlignedPhone> paused = {{"M", 4, 10}, {"SIL", 10, 22}, {"B", 22, 30}};
+  std::vector<std::string> shapes = {"MBP", "rest", "MBP"};
+  EXPECT_EQ(PauseAtPunctuation(paused, shapes, {0, -1, 1}, {false, true}, db, 10.0, 10, 2, "rest"),
+            0);
+  EXPECT_EQ(paused.size(), 3u);
+}
+
 TEST(Pronunciation, OnlyTheWordsAskedForAreRead) {
   TempDir dir;
   WriteFile(dir / "dict", "bob B AA B\nbob(2) B AO B\nhello HH AH L OW\nzebra Z IY B R AH\n");
@@ -638,10 +681,12 @@ TEST(Pronunciation, EachAlignedPhoneKeysTheShapeOfTheGrammarPhoneItMatched) {
       EXPECT_EQ(shapes, c.shapes);
     }
   }
-  // The grammar of words [1, 3) only.
+  // The grammar of words [1, 3) only; each phone's word beside its shape.
   std::vector<std::string> shapes;
-  ASSERT_TRUE(ShapesOfPath(words, 1, 3, {"N", "B", "IY"}, "rest", shapes));
-  EXPECT_EQ(shapes, (std::vector<std::string>{"L", "", ""}));
+  std::vector<int> wordOf;
+  ASSERT_TRUE(ShapesOfPath(words, 1, 3, {"N", "SIL", "B", "IY"}, "rest", shapes, &wordOf));
+  EXPECT_EQ(shapes, (std::vector<std::string>{"L", "rest", "", ""}));
+  EXPECT_EQ(wordOf, (std::vector<int>{1, -1, 2, 2}));
   EXPECT_EQ(OptionalPhoneOf("[AH]"), "AH");
   EXPECT_EQ(OptionalPhoneOf("AH"), "");
 }
