@@ -237,6 +237,15 @@ const Voice kWideLanguageTuningVoices[] = {
     {"+m4", 150, 40, "reverb"},
 };
 
+// Clean recordings in voices of their own: a clean room shows the aligner's phone edges as
+// they are, with no noise or echo to blur them.
+const Voice kCleanLanguageTuningVoices[] = {
+    {"+m5", 150, 45, "clean"},
+    {"+m6", 170, 50, "clean"},
+    {"+m7", 160, 40, "clean"},
+    {"+f5", 165, 60, "clean"},
+};
+
 }  // namespace
 
 std::vector<EvalClip> EvalSet(const std::string& name) {
@@ -381,6 +390,17 @@ std::vector<EvalClip> EvalSet(const std::string& name) {
         for (const char* sentence : l.sentences) {
           clips.push_back(
               {std::string(l.language) + v.name, v.rate, v.pitch, v.condition, sentence});
+        }
+      }
+    }
+  } else if (name == "languages-clean-tune") {
+    for (const LanguageSentences& l : kLanguageTuning) {
+      for (const Voice& v : kCleanLanguageTuningVoices) {
+        for (const char* sentence : l.sentences) {
+          if (*sentence != 0) {
+            clips.push_back(
+                {std::string(l.language) + v.name, v.rate, v.pitch, v.condition, sentence});
+          }
         }
       }
     }
