@@ -8,7 +8,7 @@ namespace {
 
 struct Entry {
   const char* ipa;
-  const char* modelPhones;  // space-separated
+  const char* modelPhones;  // space-separated; "R|HH": either
   const char* shapes;       // space-separated, one per model phone
 };
 
@@ -148,6 +148,9 @@ struct LanguageEntry {
   Entry entry;
 };
 constexpr LanguageEntry kLanguageTable[] = {
+    // French [ʁ] is voiced between vowels and voiceless beside voiceless consonants and at
+    // phrase ends: the model's R or its HH, whichever fits the occurrence.
+    {"fr", {"ʁ", "R|HH", "etc"}},
     // French [y] is a front vowel: the model's front IH finds it better than its back UW.
     {"fr", {"y", "IH", "U"}},
     // The French schwa is rounded, and its nasal [ɔ̃] close, its [ɑ̃] back and rounded.
@@ -156,6 +159,9 @@ constexpr LanguageEntry kLanguageTable[] = {
     {"fr", {"ɑ̃", "AO", "AI"}},
     // espeak-ng's German schwa is short and fronted, nearer EH than the model's AH.
     {"de", {"ə", "EH", "AI"}},
+    // What espeak-ng's German writes [ɾ] is an r after a vowel or in a cluster, spoken as the
+    // vowel-like r rather than a tap: the model's R.
+    {"de", {"ɾ", "R", "etc"}},
     // Its Russian [e] mostly follows a palatal glide, which the model's EY begins much like.
     {"ru", {"e", "EH", "E"}},
     {"ru", {"y", "IH", "E"}},
@@ -249,6 +255,14 @@ bool MayBeLeftOut(const std::string& ipa, const std::string& language) {
   return false;
 }
 
+bool GlideShowsTheVowel(const std::string& ipa, const std::string& language) {
+  std::string bare = ipa;
+  for (const char* stress : {"ˈ", "ˌ"}) {
+    if (bare.rfind(stress, 0) == 0) bare.erase(0, std::strlen(stress));
+  }
+  return SpeaksLanguage(language, "ru") && (bare == "tʲ" || bare == "dʲ");
+}
+
 void DropPalatalGlide(const std::string& ipa, IpaPhone& phone) {
   if (ipa.find("ʲ") == std::string::npos || ipa == "ʲ" || phone.modelPhones.size() < 2 ||
       phone.modelPhones.back() != "Y") {
@@ -256,6 +270,24 @@ void DropPalatalGlide(const std::string& ipa, IpaPhone& phone) {
   }
   phone.modelPhones.pop_back();
   phone.shapes.pop_back();
+}
+
+bool IsOneOfPhones(const std::string& choices, const std::string& phone) {
+  std::size_t from = 0;
+  for (;;) {
+    const std::size_t bar = choices.find('|', from);
+    const std::size_t end = bar == std::string::npos ? choices.size() : bar;
+    if (choices.compare(from, end - from, phone) == 0) return true;
+    if (bar == std::string::npos) return false;
+    from = bar + 1;
+  }
+}
+
+std::string GrammarPhone(const std::string& choices, bool optional) {
+  if (choices.find('|') == std::string::npos && !optional) return choices;
+  std::string out = optional ? "[ " : "( ";
+  for (const char c : choices) out += c == '|' ? std::string(" | ") : std::string(1, c);
+  return out + (optional ? " ]" : " )");
 }
 
 std::string StripIpaMarks(const std::string& ipa) {

@@ -7,8 +7,9 @@ namespace lipsync {
 
 // One IPA phone as the aligner hears it and as the mouth shows it.
 struct IpaPhone {
-  std::vector<std::string> modelPhones;  // nearest phones of the English acoustic model
-  std::vector<std::string> shapes;       // Preston Blair shapes, one per model phone
+  // Nearest phones of the English acoustic model, each maybe with alternatives ("R|HH").
+  std::vector<std::string> modelPhones;
+  std::vector<std::string> shapes;  // Preston Blair shapes, one per model phone
 };
 
 // An IPA phone of espeak-ng: found whole, after dropping length, nasal, palatal and syllabic
@@ -23,9 +24,22 @@ bool LookUpIpa(const std::string& ipa, IpaPhone& out, const std::string& languag
 // `language`'s speech may leave out altogether.
 bool MayBeLeftOut(const std::string& ipa, const std::string& language);
 
+// True for a palatalised consonant of `language` whose aligned glide keys the vowel after it:
+// Russian [tʲ] and [dʲ] release straight into the vowel, the glide heard while the mouth
+// already shows it (other Russian palatalised consonants have a glide of their own).
+bool GlideShowsTheVowel(const std::string& ipa, const std::string& language);
+
 // `phone` (LookUpIpa's reading of `ipa`) without the palatal glide a palatalised consonant is
 // aligned with: [pʲ] as P alone.
 void DropPalatalGlide(const std::string& ipa, IpaPhone& phone);
+
+// True when the aligner's `phone` is `choices`, a model phone, or one of its alternatives
+// ("R|HH": the acoustic model picks per occurrence, for a sound between two model phones).
+bool IsOneOfPhones(const std::string& choices, const std::string& phone);
+
+// A model phone as the alignment grammar writes it: alternatives ("R|HH") as "( R | HH )";
+// `optional`, one the speaker may leave out, in brackets ("[ AH ]", "[ R | HH ]").
+std::string GrammarPhone(const std::string& choices, bool optional);
 
 // The diacritics LookUpIpa drops, removed from a phone.
 std::string StripIpaMarks(const std::string& ipa);

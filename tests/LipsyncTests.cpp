@@ -149,9 +149,9 @@ TEST(IpaTables, EveryPhoneOfTheTestedLanguagesHasAModelPhoneAndAShape) {
     const char* model;
     const char* shape;
   };
-  for (const French& f :
-       {French{"ə", "UH", "AI"}, French{"ɔ̃", "OW", "O"}, French{"ˈɔ̃", "OW", "O"},
-        French{"ɑ̃", "AO", "AI"}, French{"ˌɑ̃", "AO", "AI"}, French{"ɛ̃", "EH", "E"}}) {
+  for (const French& f : {French{"ə", "UH", "AI"}, French{"ɔ̃", "OW", "O"}, French{"ˈɔ̃", "OW", "O"},
+                          French{"ɑ̃", "AO", "AI"}, French{"ˌɑ̃", "AO", "AI"}, French{"ɛ̃", "EH", "E"},
+                          French{"ʁ", "R|HH", "etc"}}) {
     ASSERT_TRUE(LookUpIpa(f.ipa, p, "fr-fr")) << f.ipa;
     EXPECT_EQ(p.modelPhones, std::vector<std::string>{f.model}) << f.ipa;
     EXPECT_EQ(p.shapes, std::vector<std::string>{f.shape}) << f.ipa;
@@ -163,6 +163,12 @@ TEST(IpaTables, EveryPhoneOfTheTestedLanguagesHasAModelPhoneAndAShape) {
   EXPECT_EQ(p.shapes, std::vector<std::string>{"AI"});
   ASSERT_TRUE(LookUpIpa("ə", p, "pt-br"));
   EXPECT_EQ(p.modelPhones, std::vector<std::string>{"AH"});
+  // German [ɾ] is the vowel-like r; elsewhere a tap.
+  ASSERT_TRUE(LookUpIpa("ɾ", p, "de"));
+  EXPECT_EQ(p.modelPhones, std::vector<std::string>{"R"});
+  EXPECT_EQ(p.shapes, std::vector<std::string>{"etc"});
+  ASSERT_TRUE(LookUpIpa("ɾ", p, "es"));
+  EXPECT_EQ(p.modelPhones, std::vector<std::string>{"D"});
   ASSERT_TRUE(LookUpIpa("ˈe", p, "ru"));
   EXPECT_EQ(p.modelPhones, std::vector<std::string>{"EH"});
   ASSERT_TRUE(LookUpIpa("e", p, "es"));
@@ -203,6 +209,37 @@ TEST(IpaTables, EveryPhoneOfTheTestedLanguagesHasAModelPhoneAndAShape) {
   ASSERT_TRUE(LookUpIpa("ɲ", p));
   DropPalatalGlide("ɲ", p);
   EXPECT_EQ(p.modelPhones, (std::vector<std::string>{"N", "Y"}));
+}
+
+TEST(IpaTables, APhoneWithAlternativesIsAnyOfThem) {
+  struct Case {
+    const char* choices;
+    const char* phone;
+    bool oneOf;
+  };
+  const Case cases[] = {
+      {"R|HH", "R", true}, {"R|HH", "HH", true}, {"R|HH", "H", false},     {"R|HH", "G", false},
+      {"AA", "AA", true},  {"AA", "A", false},   {"AA|AH|AO", "AO", true}, {"R|HH", "R|HH", false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(IsOneOfPhones(c.choices, c.phone), c.oneOf) << c.choices << " " << c.phone;
+  }
+  // As the alignment grammar writes them.
+  struct Written {
+    const char* choices;
+    bool optional;
+    const char* grammar;
+  };
+  const Written written[] = {
+      {"AA", false, "AA"},
+      {"AH", true, "[ AH ]"},
+      {"R|HH", false, "( R | HH )"},
+      {"R|HH", true, "[ R | HH ]"},
+      {"AA|AH|AO", false, "( AA | AH | AO )"},
+  };
+  for (const Written& w : written) {
+    EXPECT_EQ(GrammarPhone(w.choices, w.optional), w.grammar) << w.choices;
+  }
 }
 
 TEST(IpaTables, OnlyUnstressedReducedVowelsMayBeLeftOut) {
@@ -333,6 +370,11 @@ TEST(Utterances, AlignedPhonesTellHowManyWordsTheUtteranceRead) {
   for (const Case& c : cases) {
     EXPECT_EQ(WordsRead(words, optional, phones(c.phones)), c.read) << c.phones.size();
   }
+  // A phone with alternatives is read as any of them.
+  const std::vector<std::vector<Pronunciation>> uvular = {{{"P", "R|HH", "AA"}}, {{"M"}}};
+  EXPECT_EQ(WordsRead(uvular, {false, false}, phones({"P", "HH", "AA", "M"})), 2);
+  EXPECT_EQ(WordsRead(uvular, {false, false}, phones({"P", "R", "AA"})), 1);
+  EXPECT_EQ(WordsRead(uvular, {false, false}, phones({"P", "G", "AA"})), -1);
 }
 
 TEST(Utterances, SpeechIsFoundAboveTheNoiseFloor) {
@@ -547,6 +589,26 @@ TEST(Pronunciation, LanguageWordsKeepEachPhonesShape) {
   ASSERT_EQ(words.size(), 3u);
   EXPECT_EQ(words[2].alternatives[0], (Pronunciation{"P", "AA"}));
   EXPECT_FALSE(glided);
+  // The glide of Russian [tʲ] and [dʲ] keys the vowel it releases into; before a consonant it
+  // keeps the consonant's shape, and [pʲ]'s glide is always its own.
+  struct Glide {
+    IpaWord word;
+    Pronunciation phones;
+    std::vector<std::string> shapes;
+  };
+  const Glide glidesCases[] = {
+      {{"dʲ", "ˈe", "n"}, {"D", "Y", "EH", "N"}, {"etc", "E", "E", "etc"}},
+      {{"tʲ", "ˈɵ", "p"}, {"T", "Y", "UH", "P"}, {"etc", "O", "O", "MBP"}},
+      {{"ˈɑ", "tʲ", "s"}, {"AA", "T", "Y", "S"}, {"AI", "etc", "etc", "etc"}},
+      {{"pʲ", "ˈe"}, {"P", "Y", "EH"}, {"MBP", "etc", "E"}},
+  };
+  for (const Glide& g : glidesCases) {
+    words.clear();
+    GrammarWordsOfIpa({{g.word}}, "ru", true, words, unknown, glided);
+    ASSERT_EQ(words.size(), 1u);
+    EXPECT_EQ(words[0].alternatives[0], g.phones);
+    EXPECT_EQ(words[0].shapes[0], g.shapes);
+  }
   // Elsewhere the same vowel must be heard.
   words.clear();
   GrammarWordsOfIpa({{{"s", "ʌ"}}}, "en-us", true, words, unknown, glided);
@@ -588,6 +650,14 @@ TEST(Pronunciation, EachAlignedPhoneKeysTheShapeOfTheGrammarPhoneItMatched) {
   std::vector<std::string> shapes;
   ASSERT_TRUE(ShapesOfPath(words, 1, 3, {"N", "B", "IY"}, "rest", shapes));
   EXPECT_EQ(shapes, (std::vector<std::string>{"L", "", ""}));
+  // A phone with alternatives matches any of them.
+  GrammarWord uvular;
+  uvular.alternatives = {{"P", "R|HH", "AA"}};
+  uvular.shapes = {{"MBP", "etc", "AI"}};
+  ASSERT_TRUE(ShapesOfPath({uvular}, 0, 1, {"P", "HH", "AA"}, "rest", shapes));
+  EXPECT_EQ(shapes, (std::vector<std::string>{"MBP", "etc", "AI"}));
+  EXPECT_TRUE(ShapesOfPath({uvular}, 0, 1, {"P", "R", "AA"}, "rest", shapes));
+  EXPECT_FALSE(ShapesOfPath({uvular}, 0, 1, {"P", "G", "AA"}, "rest", shapes));
   EXPECT_EQ(OptionalPhoneOf("[AH]"), "AH");
   EXPECT_EQ(OptionalPhoneOf("AH"), "");
 }
