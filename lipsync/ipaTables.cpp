@@ -165,6 +165,8 @@ constexpr LanguageEntry kLanguageTable[] = {
     // Its Russian [e] mostly follows a palatal glide, which the model's EY begins much like.
     {"ru", {"e", "EH", "E"}},
     {"ru", {"y", "IH", "E"}},
+    // Its Russian trill: a first tap, heard as the model's flap or as its R, then the R.
+    {"ru", {"r", "D|R R", "etc etc"}},
     {"ru", {"yː", "IH", "E"}},
     // espeak-ng's Russian speaks these palatalised consonants as the plain consonant and a
     // palatal glide with an event of its own (keyed like [j]); its [tʲ] and [dʲ] have no such

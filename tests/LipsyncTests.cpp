@@ -174,11 +174,14 @@ TEST(IpaTables, EveryPhoneOfTheTestedLanguagesHasAModelPhoneAndAShape) {
   ASSERT_TRUE(LookUpIpa("e", p, "es"));
   EXPECT_EQ(p.modelPhones, std::vector<std::string>{"EY"});
   // A trill outside English is two taps.
-  for (const char* trilled : {"it", "ru", "es"}) {
+  for (const char* trilled : {"it", "es"}) {
     ASSERT_TRUE(LookUpIpa("r", p, trilled)) << trilled;
     EXPECT_EQ(p.modelPhones, (std::vector<std::string>{"D", "D"})) << trilled;
     EXPECT_EQ(p.shapes, (std::vector<std::string>{"etc", "etc"})) << trilled;
   }
+  ASSERT_TRUE(LookUpIpa("r", p, "ru"));
+  EXPECT_EQ(p.modelPhones, (std::vector<std::string>{"D|R", "R"}));
+  EXPECT_EQ(p.shapes, (std::vector<std::string>{"etc", "etc"}));
   ASSERT_TRUE(LookUpIpa("r", p, "en-gb-scotland"));
   EXPECT_EQ(p.modelPhones, std::vector<std::string>{"D"});
   // A pure [o] outside English; English (and a reading asked with no language) keeps OW.
