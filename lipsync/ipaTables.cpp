@@ -157,6 +157,9 @@ constexpr LanguageEntry kLanguageTable[] = {
     {"fr", {"ə", "UH", "AI"}},
     {"fr", {"ɔ̃", "OW", "O"}},
     {"fr", {"ɑ̃", "AO", "AI"}},
+    // espeak-ng's Brazilian Portuguese writes its unstressed final [ɪ] ("de", "parque") as
+    // "y": a front vowel, IH or IY as each occurrence fits.
+    {"pt", {"y", "IH|IY", "U"}},
     // espeak-ng's German schwa is short and fronted, nearer EH than the model's AH.
     {"de", {"ə", "EH", "AI"}},
     // What espeak-ng's German writes [ɾ] is an r after a vowel or in a cluster, spoken as the

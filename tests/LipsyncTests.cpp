@@ -141,6 +141,8 @@ TEST(IpaTables, EveryPhoneOfTheTestedLanguagesHasAModelPhoneAndAShape) {
     EXPECT_EQ(p.modelPhones, std::vector<std::string>{"IH"}) << french;
     EXPECT_EQ(p.shapes, std::vector<std::string>{"U"}) << french;
   }
+  ASSERT_TRUE(LookUpIpa("y", p, "pt-br"));
+  EXPECT_EQ(p.modelPhones, std::vector<std::string>{"IH|IY"});
   ASSERT_TRUE(LookUpIpa("y", p, "frx"));
   EXPECT_EQ(p.modelPhones, std::vector<std::string>{"UW"});
   // French schwa and nasal vowels; a stressed phone finds the same entry.
