@@ -160,6 +160,8 @@ constexpr LanguageEntry kLanguageTable[] = {
     // espeak-ng's Brazilian Portuguese writes its unstressed final [ɪ] ("de", "parque") as
     // "y": a front vowel, IH or IY as each occurrence fits.
     {"pt", {"y", "IH|IY", "U"}},
+    // and its unstressed final [ɐ] ("menina") as "æ": the model's AH, not its open AE.
+    {"pt", {"æ", "AH", "AI"}},
     // espeak-ng's German schwa is short and fronted, nearer EH than the model's AH.
     {"de", {"ə", "EH", "AI"}},
     // What espeak-ng's German writes [ɾ] is an r after a vowel or in a cluster, spoken as the

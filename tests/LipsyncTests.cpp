@@ -143,6 +143,9 @@ TEST(IpaTables, EveryPhoneOfTheTestedLanguagesHasAModelPhoneAndAShape) {
   }
   ASSERT_TRUE(LookUpIpa("y", p, "pt-br"));
   EXPECT_EQ(p.modelPhones, std::vector<std::string>{"IH|IY"});
+  ASSERT_TRUE(LookUpIpa("æ", p, "pt-br"));
+  EXPECT_EQ(p.modelPhones, std::vector<std::string>{"AH"});
+  EXPECT_EQ(p.shapes, std::vector<std::string>{"AI"});
   ASSERT_TRUE(LookUpIpa("y", p, "frx"));
   EXPECT_EQ(p.modelPhones, std::vector<std::string>{"UW"});
   // French schwa and nasal vowels; a stressed phone finds the same entry.
