@@ -135,7 +135,8 @@ constexpr Entry kTable[] = {
     {"ɫ", "L", "L"},
     {"ɭ", "L", "L"},
     {"ʟ", "L", "L"},
-    {"ʎ", "L Y", "L etc"},
+    // Most Spanish speakers say [ʎ] as [ʝ] (yeísmo): its start heard as L or as Y.
+    {"ʎ", "L|Y Y", "L etc"},
     {"ɬ", "L", "L"},
     {"ɮ", "L", "L"},
 };

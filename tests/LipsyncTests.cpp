@@ -116,7 +116,7 @@ TEST(IpaTables, EveryPhoneOfTheTestedLanguagesHasAModelPhoneAndAShape) {
       {"ɾ", {"D"}, {"etc"}},
       {"ˈa", {"AA"}, {"AI"}},  // a stress mark in front is no phone
       {"ɲ", {"N", "Y"}, {"etc", "etc"}},
-      {"ʎ", {"L", "Y"}, {"L", "etc"}},
+      {"ʎ", {"L|Y", "Y"}, {"L", "etc"}},
       {"β", {"B"}, {"MBP"}},
       {"ts", {"T", "S"}, {"etc", "etc"}},
       {"oʊ", {"OW"}, {"O"}},
