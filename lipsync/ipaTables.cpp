@@ -178,6 +178,9 @@ constexpr LanguageEntry kLanguageTable[] = {
     // palatal glide with an event of its own (keyed like [j]); its [tʲ] and [dʲ] have no such
     // event, but their release glides too, so the glide is aligned apart with their shape.
     {"ru", {"ʲ", "Y", "etc"}},
+    // A soft consonant at a word's end ("дверь") releases through a non-syllabic [ɪ], which
+    // espeak-ng writes "ɪ^": the same palatal glide.
+    {"ru", {"ɪ^", "Y", "etc"}},
     {"ru", {"dʲ", "D Y", "etc etc"}},
     {"ru", {"tʲ", "T Y", "etc etc"}},
     {"ru", {"pʲ", "P Y", "MBP etc"}},

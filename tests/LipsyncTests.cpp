@@ -206,6 +206,9 @@ TEST(IpaTables, EveryPhoneOfTheTestedLanguagesHasAModelPhoneAndAShape) {
   EXPECT_TRUE(p.modelPhones.empty());
   ASSERT_TRUE(LookUpIpa("ʲ", p, "ru"));
   EXPECT_EQ(p.modelPhones, std::vector<std::string>{"Y"});
+  ASSERT_TRUE(LookUpIpa("ɪ^", p, "ru"));  // the glide of a soft consonant ending a word
+  EXPECT_EQ(p.modelPhones, std::vector<std::string>{"Y"});
+  EXPECT_EQ(p.shapes, std::vector<std::string>{"etc"});
   // Russian [pʲ] is aligned as [p] and its glide, each with its own shape.
   ASSERT_TRUE(LookUpIpa("pʲ", p, "ru"));
   EXPECT_EQ(p.modelPhones, (std::vector<std::string>{"P", "Y"}));
@@ -217,6 +220,35 @@ TEST(IpaTables, EveryPhoneOfTheTestedLanguagesHasAModelPhoneAndAShape) {
   ASSERT_TRUE(LookUpIpa("ɲ", p));
   DropPalatalGlide("ɲ", p);
   EXPECT_EQ(p.modelPhones, (std::vector<std::string>{"N", "Y"}));
+}
+
+TEST(IpaTables, EveryPhoneEspeakWritesForTheTestedLanguagesIsInTheTables) {
+  struct Case {
+    const char* language;
+    const char* text;
+  };
+  // Soft consonants ending words, trills, nasal and front rounded vowels, long consonants.
+  const Case cases[] = {
+      {"ru", "Закройте дверь. Зверь, тетрадь, царь, ночь, соль, кровь и лень."},
+      {"ru", "Мальчик читает интересную книгу; дети играют в мяч."},
+      {"de", "Können Sie mir bitte den Weg zum Bahnhof zeigen? Die Blumen blühen."},
+      {"fr-fr", "Un bon vin blanc, une brune sœur, deux œufs et le travail du soleil."},
+      {"es", "La señora lleva una falda verde; el perro corre hoy."},
+      {"it", "Il gatto dorme sopra la sedia rossa, e la nonna cucina gli gnocchi."},
+      {"pt-br", "Minha mãe faz pão; as crianças brincam no parque."},
+  };
+  for (const Case& c : cases) {
+    std::vector<IpaClause> clauses;
+    ASSERT_TRUE(PhonemizeIpa(c.language, c.text, clauses)) << c.language;
+    for (const IpaClause& clause : clauses) {
+      for (const IpaWord& word : clause) {
+        for (const std::string& ipa : word) {
+          IpaPhone p;
+          EXPECT_TRUE(LookUpIpa(ipa, p, c.language)) << c.language << " " << ipa;
+        }
+      }
+    }
+  }
 }
 
 TEST(IpaTables, APhoneWithAlternativesIsAnyOfThem) {
