@@ -83,6 +83,16 @@ IpaWord SplitIpaWord(const std::string& phones) {
       i += 2;
       continue;
     }
+    // A word of another language is framed by the names of the languages switched to and back,
+    // "(en)w_ˈɪ_s_k_i_(fr)": no phones.
+    if (phones[i] == '(') {
+      const std::size_t close = phones.find(')', i);
+      if (close != std::string::npos) {
+        flush();
+        i = close + 1;
+        continue;
+      }
+    }
     // The syllable break mark and the like are not phones.
     if (phones[i] == '-' || phones[i] == '\'' || phones[i] == ',') {
       ++i;

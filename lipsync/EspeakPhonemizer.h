@@ -22,7 +22,8 @@ bool EspeakKnowsLanguage(const std::string& language);
 std::vector<std::pair<std::string, std::string>> EspeakLanguages();
 
 // Splits one espeak-ng phone string "h_ə_l_ˈoʊ" into phones; a stress mark stays in front of
-// the phone it stresses ("ˈoʊ"), and the short pauses it writes as empty phones are left out.
+// the phone it stresses ("ˈoʊ"), and the short pauses it writes as empty phones are left out,
+// as are the language names framing a word of another language ("(en)w_ˈɪ_s_k_i_(fr)").
 IpaWord SplitIpaWord(const std::string& phones);
 
 }  // namespace lipsync

@@ -233,6 +233,9 @@ TEST(IpaTables, EveryPhoneEspeakWritesForTheTestedLanguagesIsInTheTables) {
       {"ru", "Мальчик читает интересную книгу; дети играют в мяч."},
       {"de", "Können Sie mir bitte den Weg zum Bahnhof zeigen? Die Blumen blühen."},
       {"fr-fr", "Un bon vin blanc, une brune sœur, deux œufs et le travail du soleil."},
+      // A word the language takes from English is spoken, and read, in English.
+      {"fr-fr", "Un whisky pour le juge."},
+      {"ru", "Я люблю Microsoft и iPhone."},
       {"es", "La señora lleva una falda verde; el perro corre hoy."},
       {"it", "Il gatto dorme sopra la sedia rossa, e la nonna cucina gli gnocchi."},
       {"pt-br", "Minha mãe faz pão; as crianças brincam no parque."},
@@ -304,6 +307,9 @@ TEST(EspeakPhonemizer, PhonesKeepTheirStressInFront) {
   // Empty phones (espeak-ng's short pauses) and syllable marks are no phones.
   EXPECT_EQ(SplitIpaWord("z_ˈɑ_f_t__r_a"), (IpaWord{"z", "ˈɑ", "f", "t", "r", "a"}));
   EXPECT_EQ(SplitIpaWord("m_a-"), (IpaWord{"m", "a"}));
+  // A word of another language: the names of the languages switched between are no phones.
+  EXPECT_EQ(SplitIpaWord("(en)_w_ˈɪ_s_k_i_(fr)"), (IpaWord{"w", "ˈɪ", "s", "k", "i"}));
+  EXPECT_EQ(SplitIpaWord("(en)t_ˈiː_m(de)"), (IpaWord{"t", "ˈiː", "m"}));
 }
 
 TEST(KeyTiming, EachFrameShowsTheShapeItHearsLongest) {
