@@ -240,7 +240,12 @@ TEST(IpaTables, EveryPhoneEspeakWritesForTheTestedLanguagesIsInTheTables) {
       {"it", "Il gatto dorme sopra la sedia rossa, e la nonna cucina gli gnocchi."},
       {"pt-br", "Minha mãe faz pão; as crianças brincam no parque."},
   };
-  for (const Case& c : cases) {
+  std::vector<Case> all(std::begin(cases), std::end(cases));
+  // Numbers, symbols and abbreviations, spoken as each voice speaks them.
+  for (const char* language : {"ru", "de", "fr-fr", "es", "it", "pt-br"}) {
+    all.push_back({language, "Am 3. Mai 2024 um 17:45, 12,50 € oder 30 % & z.B. Euro, USA, ok?"});
+  }
+  for (const Case& c : all) {
     std::vector<IpaClause> clauses;
     ASSERT_TRUE(PhonemizeIpa(c.language, c.text, clauses)) << c.language;
     for (const IpaClause& clause : clauses) {
