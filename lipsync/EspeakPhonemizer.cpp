@@ -66,6 +66,8 @@ bool SelectVoice(const std::string& language) {
 
 IpaWord SplitIpaWord(const std::string& phones) {
   IpaWord out;
+  // An empty phone after the last one ("ɡ_ˈa_ɾ_t_ə_n__"): the phrasing pauses after the word.
+  const bool pauseAfter = phones.size() > 2 && phones.compare(phones.size() - 2, 2, "__") == 0;
   std::string phone;
   const auto flush = [&] {
     if (!phone.empty()) out.push_back(phone);
@@ -102,6 +104,7 @@ IpaWord SplitIpaWord(const std::string& phones) {
     ++i;
   }
   flush();
+  if (pauseAfter && !out.empty()) out.push_back(kIpaPause);
   return out;
 }
 

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "EspeakPhonemizer.h"
+
 namespace lipsync {
 
 namespace {
@@ -318,6 +320,12 @@ bool LookUpIpa(const std::string& stressed, IpaPhone& out, const std::string& la
   std::string ipa = stressed;
   for (const char* stress : {"ˈ", "ˌ"}) {
     if (ipa.rfind(stress, 0) == 0) ipa.erase(0, std::strlen(stress));
+  }
+  // A pause the phrasing suggests: the speaker may make it or read on.
+  if (ipa == kIpaPause) {
+    out.modelPhones = {"[SIL]"};
+    out.shapes = {"rest"};
+    return true;
   }
   if (const Entry* e = FindWhole(ipa, language)) {
     Append(*e, out);

@@ -17,7 +17,7 @@ struct IpaPhone {
 // in neither table. A lone mark ("ʲ") is found and has no phones: it belongs to the phone
 // before it (Russian, whose synthesizer speaks it as a glide of its own, aligns it as one).
 // `language` (an espeak-ng voice name) picks the readings peculiar to that language. A stress
-// mark in front is dropped.
+// mark in front is dropped. `kIpaPause` reads as an optional silence ("[SIL]") keyed rest.
 bool LookUpIpa(const std::string& ipa, IpaPhone& out, const std::string& language = "");
 
 // True for an unstressed vowel (`ipa` as espeak-ng writes it, stress mark in front) that

@@ -312,6 +312,10 @@ TEST(EspeakPhonemizer, PhonesKeepTheirStressInFront) {
   // Empty phones (espeak-ng's short pauses) and syllable marks are no phones.
   EXPECT_EQ(SplitIpaWord("z_ˈɑ_f_t__r_a"), (IpaWord{"z", "ˈɑ", "f", "t", "r", "a"}));
   EXPECT_EQ(SplitIpaWord("m_a-"), (IpaWord{"m", "a"}));
+  // An empty phone after the last: the phrasing pauses after the word; a lone separator at the
+  // end is no pause.
+  EXPECT_EQ(SplitIpaWord("t_ə_n__"), (IpaWord{"t", "ə", "n", kIpaPause}));
+  EXPECT_EQ(SplitIpaWord("k_ˈɔ_s_t_e_t_"), (IpaWord{"k", "ˈɔ", "s", "t", "e", "t"}));
   // A word of another language: the names of the languages switched between are no phones.
   EXPECT_EQ(SplitIpaWord("(en)_w_ˈɪ_s_k_i_(fr)"), (IpaWord{"w", "ˈɪ", "s", "k", "i"}));
   EXPECT_EQ(SplitIpaWord("(en)t_ˈiː_m(de)"), (IpaWord{"t", "ˈiː", "m"}));
@@ -660,6 +664,13 @@ TEST(Pronunciation, LanguageWordsKeepEachPhonesShape) {
     EXPECT_EQ(words[0].alternatives[0], g.phones);
     EXPECT_EQ(words[0].shapes[0], g.shapes);
   }
+  // A pause the phrasing suggests after a word: an optional silence, keyed rest.
+  words.clear();
+  GrammarWordsOfIpa({{{"t", "ə", "n", kIpaPause}, {"m", "ɪ", "t"}}}, "de", true, words, unknown,
+                    glided);
+  ASSERT_EQ(words.size(), 2u);
+  EXPECT_EQ(words[0].alternatives[0], (Pronunciation{"T", "EH", "N", "[SIL]"}));
+  EXPECT_EQ(words[0].shapes[0], (std::vector<std::string>{"etc", "AI", "etc", "rest"}));
   // Elsewhere the same vowel must be heard.
   words.clear();
   GrammarWordsOfIpa({{{"s", "ʌ"}}}, "en-us", true, words, unknown, glided);
