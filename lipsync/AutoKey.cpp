@@ -158,7 +158,8 @@ std::string JoinPhones(const Pronunciation& p) {
   std::string out;
   for (const std::string& phone : p) {
     const std::string optional = OptionalPhoneOf(phone);
-    out += (out.empty() ? "" : " ") + (optional.empty() ? phone : "[ " + optional + " ]");
+    out += (out.empty() ? "" : " ") +
+           GrammarPhone(optional.empty() ? phone : optional, !optional.empty());
   }
   return out;
 }

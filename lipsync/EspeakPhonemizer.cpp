@@ -66,6 +66,8 @@ bool SelectVoice(const std::string& language) {
 
 IpaWord SplitIpaWord(const std::string& phones) {
   IpaWord out;
+  // An empty phone after the last one ("ɡ_ˈa_ɾ_t_ə_n__"): the phrasing pauses after the word.
+  const bool pauseAfter = phones.size() > 2 && phones.compare(phones.size() - 2, 2, "__") == 0;
   std::string phone;
   const auto flush = [&] {
     if (!phone.empty()) out.push_back(phone);
@@ -83,6 +85,16 @@ IpaWord SplitIpaWord(const std::string& phones) {
       i += 2;
       continue;
     }
+    // A word of another language is framed by the names of the languages switched to and back,
+    // "(en)w_ˈɪ_s_k_i_(fr)": no phones.
+    if (phones[i] == '(') {
+      const std::size_t close = phones.find(')', i);
+      if (close != std::string::npos) {
+        flush();
+        i = close + 1;
+        continue;
+      }
+    }
     // The syllable break mark and the like are not phones.
     if (phones[i] == '-' || phones[i] == '\'' || phones[i] == ',') {
       ++i;
@@ -92,6 +104,7 @@ IpaWord SplitIpaWord(const std::string& phones) {
     ++i;
   }
   flush();
+  if (pauseAfter && !out.empty()) out.push_back(kIpaPause);
   return out;
 }
 

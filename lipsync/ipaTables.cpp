@@ -2,13 +2,15 @@
 
 #include <cstring>
 
+#include "EspeakPhonemizer.h"
+
 namespace lipsync {
 
 namespace {
 
 struct Entry {
   const char* ipa;
-  const char* modelPhones;  // space-separated
+  const char* modelPhones;  // space-separated; "R|HH": either
   const char* shapes;       // space-separated, one per model phone
 };
 
@@ -135,7 +137,8 @@ constexpr Entry kTable[] = {
     {"ɫ", "L", "L"},
     {"ɭ", "L", "L"},
     {"ʟ", "L", "L"},
-    {"ʎ", "L Y", "L etc"},
+    // Most Spanish speakers say [ʎ] as [ʝ] (yeísmo): its start heard as L or as Y.
+    {"ʎ", "L|Y Y", "L etc"},
     {"ɬ", "L", "L"},
     {"ɮ", "L", "L"},
 };
@@ -148,22 +151,38 @@ struct LanguageEntry {
   Entry entry;
 };
 constexpr LanguageEntry kLanguageTable[] = {
+    // French [ʁ] is voiced between vowels and voiceless beside voiceless consonants and at
+    // phrase ends: the model's R or its HH, whichever fits the occurrence.
+    {"fr", {"ʁ", "R|HH", "etc"}},
     // French [y] is a front vowel: the model's front IH finds it better than its back UW.
     {"fr", {"y", "IH", "U"}},
     // The French schwa is rounded, and its nasal [ɔ̃] close, its [ɑ̃] back and rounded.
     {"fr", {"ə", "UH", "AI"}},
     {"fr", {"ɔ̃", "OW", "O"}},
     {"fr", {"ɑ̃", "AO", "AI"}},
+    // espeak-ng's Brazilian Portuguese writes its unstressed final [ɪ] ("de", "parque") as
+    // "y": a front vowel, IH or IY as each occurrence fits.
+    {"pt", {"y", "IH|IY", "U"}},
+    // and its unstressed final [ɐ] ("menina") as "æ": the model's AH, not its open AE.
+    {"pt", {"æ", "AH", "AI"}},
     // espeak-ng's German schwa is short and fronted, nearer EH than the model's AH.
     {"de", {"ə", "EH", "AI"}},
+    // What espeak-ng's German writes [ɾ] is an r after a vowel or in a cluster, spoken as the
+    // vowel-like r rather than a tap: the model's R.
+    {"de", {"ɾ", "R", "etc"}},
     // Its Russian [e] mostly follows a palatal glide, which the model's EY begins much like.
     {"ru", {"e", "EH", "E"}},
     {"ru", {"y", "IH", "E"}},
+    // Its Russian trill: a first tap, heard as the model's flap or as its R, then the R.
+    {"ru", {"r", "D|R R", "etc etc"}},
     {"ru", {"yː", "IH", "E"}},
     // espeak-ng's Russian speaks these palatalised consonants as the plain consonant and a
     // palatal glide with an event of its own (keyed like [j]); its [tʲ] and [dʲ] have no such
     // event, but their release glides too, so the glide is aligned apart with their shape.
     {"ru", {"ʲ", "Y", "etc"}},
+    // A soft consonant at a word's end ("дверь") releases through a non-syllabic [ɪ], which
+    // espeak-ng writes "ɪ^": the same palatal glide.
+    {"ru", {"ɪ^", "Y", "etc"}},
     {"ru", {"dʲ", "D Y", "etc etc"}},
     {"ru", {"tʲ", "T Y", "etc etc"}},
     {"ru", {"pʲ", "P Y", "MBP etc"}},
@@ -249,6 +268,14 @@ bool MayBeLeftOut(const std::string& ipa, const std::string& language) {
   return false;
 }
 
+bool GlideShowsTheVowel(const std::string& ipa, const std::string& language) {
+  std::string bare = ipa;
+  for (const char* stress : {"ˈ", "ˌ"}) {
+    if (bare.rfind(stress, 0) == 0) bare.erase(0, std::strlen(stress));
+  }
+  return SpeaksLanguage(language, "ru") && (bare == "tʲ" || bare == "dʲ");
+}
+
 void DropPalatalGlide(const std::string& ipa, IpaPhone& phone) {
   if (ipa.find("ʲ") == std::string::npos || ipa == "ʲ" || phone.modelPhones.size() < 2 ||
       phone.modelPhones.back() != "Y") {
@@ -256,6 +283,24 @@ void DropPalatalGlide(const std::string& ipa, IpaPhone& phone) {
   }
   phone.modelPhones.pop_back();
   phone.shapes.pop_back();
+}
+
+bool IsOneOfPhones(const std::string& choices, const std::string& phone) {
+  std::size_t from = 0;
+  for (;;) {
+    const std::size_t bar = choices.find('|', from);
+    const std::size_t end = bar == std::string::npos ? choices.size() : bar;
+    if (choices.compare(from, end - from, phone) == 0) return true;
+    if (bar == std::string::npos) return false;
+    from = bar + 1;
+  }
+}
+
+std::string GrammarPhone(const std::string& choices, bool optional) {
+  if (choices.find('|') == std::string::npos && !optional) return choices;
+  std::string out = optional ? "[ " : "( ";
+  for (const char c : choices) out += c == '|' ? std::string(" | ") : std::string(1, c);
+  return out + (optional ? " ]" : " )");
 }
 
 std::string StripIpaMarks(const std::string& ipa) {
@@ -275,6 +320,12 @@ bool LookUpIpa(const std::string& stressed, IpaPhone& out, const std::string& la
   std::string ipa = stressed;
   for (const char* stress : {"ˈ", "ˌ"}) {
     if (ipa.rfind(stress, 0) == 0) ipa.erase(0, std::strlen(stress));
+  }
+  // A pause the phrasing suggests: the speaker may make it or read on.
+  if (ipa == kIpaPause) {
+    out.modelPhones = {"[SIL]"};
+    out.shapes = {"rest"};
+    return true;
   }
   if (const Entry* e = FindWhole(ipa, language)) {
     Append(*e, out);

@@ -56,6 +56,18 @@ std::string OptionalPhoneOf(const std::string& phone) {
   return phone.substr(1, phone.size() - 2);
 }
 
+namespace {
+
+// A grammar phone as a model phone: the brackets of an optional phone dropped, the first of
+// its alternatives.
+std::string FirstChoiceOf(const std::string& phone) {
+  const std::string optional = OptionalPhoneOf(phone);
+  const std::string& choices = optional.empty() ? phone : optional;
+  return choices.substr(0, choices.find('|'));
+}
+
+}  // namespace
+
 void GrammarWordsOfIpa(const std::vector<IpaClause>& clauses, const std::string& language,
                        bool glides, std::vector<GrammarWord>& words,
                        std::vector<std::string>& unknown, bool& glided) {
@@ -67,6 +79,9 @@ void GrammarWordsOfIpa(const std::vector<IpaClause>& clauses, const std::string&
       std::vector<std::string> shapes;
       std::string spelled;
       bool ok = true;
+      // The glide of a consonant before it, to key this phone's shape if it is a vowel.
+      std::size_t glideShape = 0;
+      bool glideBefore = false;
       for (const std::string& ipa : clauses[c][w]) {
         spelled += ipa;
         IpaPhone phone;
@@ -84,8 +99,16 @@ void GrammarWordsOfIpa(const std::vector<IpaClause>& clauses, const std::string&
         if (phone.modelPhones.size() == 1 && MayBeLeftOut(ipa, language)) {
           phone.modelPhones[0] = "[" + phone.modelPhones[0] + "]";
         }
+        if (glideBefore && IsModelVowel(FirstChoiceOf(phone.modelPhones[0]))) {
+          shapes[glideShape] = phone.shapes[0];
+        }
+        glideBefore = false;
         p.insert(p.end(), phone.modelPhones.begin(), phone.modelPhones.end());
         shapes.insert(shapes.end(), phone.shapes.begin(), phone.shapes.end());
+        if (glides && p.back() == "Y" && GlideShowsTheVowel(ipa, language)) {
+          glideBefore = true;
+          glideShape = shapes.size() - 1;
+        }
       }
       if (!ok || p.empty()) {
         unknown.push_back("/" + spelled + "/");
@@ -116,7 +139,7 @@ bool ShapesOfPath(const std::vector<GrammarWord>& words, std::size_t first, std:
         if (j == phones.size()) return atWord(w + 1, i);
         const std::string optional = OptionalPhoneOf(phones[j]);
         const std::string& needed = optional.empty() ? phones[j] : optional;
-        if (i < n && aligned[i] == needed) {
+        if (i < n && IsOneOfPhones(needed, aligned[i])) {
           shapes[i] = shapeOf(words[w], a, j);
           if (wordOf != nullptr) (*wordOf)[i] = static_cast<int>(w);
           if (inWord(w, a, j + 1, i + 1)) return true;

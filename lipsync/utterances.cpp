@@ -8,6 +8,8 @@
 #include <string>
 #include <utility>
 
+#include "ipaTables.h"
+
 namespace lipsync {
 
 namespace {
@@ -123,7 +125,8 @@ int WordsRead(const std::vector<std::vector<Pronunciation>>& words,
     if (w < optional.size() && optional[w]) open.push_back({w + 1, at});
     for (const Pronunciation& p : words[w]) {
       if (p.empty() || at + p.size() > spoken.size()) continue;
-      if (std::equal(p.begin(), p.end(), spoken.begin() + static_cast<std::ptrdiff_t>(at))) {
+      if (std::equal(p.begin(), p.end(), spoken.begin() + static_cast<std::ptrdiff_t>(at),
+                     IsOneOfPhones)) {
         open.push_back({w + 1, at + p.size()});
       }
     }

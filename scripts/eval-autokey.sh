@@ -10,7 +10,7 @@ cmake --build "$build" -j"$(nproc)" --target autokey_eval
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 for set in tune tune-wide accents-tune closures-tune reverb-tune reverb-high-tune run-on-tune long-tune languages-tune \
-    languages-tune-wide languages-rooms-tune test long languages; do
+    languages-tune-wide languages-rooms-tune languages-clean-tune test long languages; do
   echo "== $set"
   "$build/tests/eval/autokey_eval" run "$work/$set" "$set" "$top/share" || true
 done

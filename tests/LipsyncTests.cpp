@@ -116,7 +116,7 @@ TEST(IpaTables, EveryPhoneOfTheTestedLanguagesHasAModelPhoneAndAShape) {
       {"ɾ", {"D"}, {"etc"}},
       {"ˈa", {"AA"}, {"AI"}},  // a stress mark in front is no phone
       {"ɲ", {"N", "Y"}, {"etc", "etc"}},
-      {"ʎ", {"L", "Y"}, {"L", "etc"}},
+      {"ʎ", {"L|Y", "Y"}, {"L", "etc"}},
       {"β", {"B"}, {"MBP"}},
       {"ts", {"T", "S"}, {"etc", "etc"}},
       {"oʊ", {"OW"}, {"O"}},
@@ -141,6 +141,11 @@ TEST(IpaTables, EveryPhoneOfTheTestedLanguagesHasAModelPhoneAndAShape) {
     EXPECT_EQ(p.modelPhones, std::vector<std::string>{"IH"}) << french;
     EXPECT_EQ(p.shapes, std::vector<std::string>{"U"}) << french;
   }
+  ASSERT_TRUE(LookUpIpa("y", p, "pt-br"));
+  EXPECT_EQ(p.modelPhones, std::vector<std::string>{"IH|IY"});
+  ASSERT_TRUE(LookUpIpa("æ", p, "pt-br"));
+  EXPECT_EQ(p.modelPhones, std::vector<std::string>{"AH"});
+  EXPECT_EQ(p.shapes, std::vector<std::string>{"AI"});
   ASSERT_TRUE(LookUpIpa("y", p, "frx"));
   EXPECT_EQ(p.modelPhones, std::vector<std::string>{"UW"});
   // French schwa and nasal vowels; a stressed phone finds the same entry.
@@ -149,9 +154,9 @@ TEST(IpaTables, EveryPhoneOfTheTestedLanguagesHasAModelPhoneAndAShape) {
     const char* model;
     const char* shape;
   };
-  for (const French& f :
-       {French{"ə", "UH", "AI"}, French{"ɔ̃", "OW", "O"}, French{"ˈɔ̃", "OW", "O"},
-        French{"ɑ̃", "AO", "AI"}, French{"ˌɑ̃", "AO", "AI"}, French{"ɛ̃", "EH", "E"}}) {
+  for (const French& f : {French{"ə", "UH", "AI"}, French{"ɔ̃", "OW", "O"}, French{"ˈɔ̃", "OW", "O"},
+                          French{"ɑ̃", "AO", "AI"}, French{"ˌɑ̃", "AO", "AI"}, French{"ɛ̃", "EH", "E"},
+                          French{"ʁ", "R|HH", "etc"}}) {
     ASSERT_TRUE(LookUpIpa(f.ipa, p, "fr-fr")) << f.ipa;
     EXPECT_EQ(p.modelPhones, std::vector<std::string>{f.model}) << f.ipa;
     EXPECT_EQ(p.shapes, std::vector<std::string>{f.shape}) << f.ipa;
@@ -163,16 +168,25 @@ TEST(IpaTables, EveryPhoneOfTheTestedLanguagesHasAModelPhoneAndAShape) {
   EXPECT_EQ(p.shapes, std::vector<std::string>{"AI"});
   ASSERT_TRUE(LookUpIpa("ə", p, "pt-br"));
   EXPECT_EQ(p.modelPhones, std::vector<std::string>{"AH"});
+  // German [ɾ] is the vowel-like r; elsewhere a tap.
+  ASSERT_TRUE(LookUpIpa("ɾ", p, "de"));
+  EXPECT_EQ(p.modelPhones, std::vector<std::string>{"R"});
+  EXPECT_EQ(p.shapes, std::vector<std::string>{"etc"});
+  ASSERT_TRUE(LookUpIpa("ɾ", p, "es"));
+  EXPECT_EQ(p.modelPhones, std::vector<std::string>{"D"});
   ASSERT_TRUE(LookUpIpa("ˈe", p, "ru"));
   EXPECT_EQ(p.modelPhones, std::vector<std::string>{"EH"});
   ASSERT_TRUE(LookUpIpa("e", p, "es"));
   EXPECT_EQ(p.modelPhones, std::vector<std::string>{"EY"});
   // A trill outside English is two taps.
-  for (const char* trilled : {"it", "ru", "es"}) {
+  for (const char* trilled : {"it", "es"}) {
     ASSERT_TRUE(LookUpIpa("r", p, trilled)) << trilled;
     EXPECT_EQ(p.modelPhones, (std::vector<std::string>{"D", "D"})) << trilled;
     EXPECT_EQ(p.shapes, (std::vector<std::string>{"etc", "etc"})) << trilled;
   }
+  ASSERT_TRUE(LookUpIpa("r", p, "ru"));
+  EXPECT_EQ(p.modelPhones, (std::vector<std::string>{"D|R", "R"}));
+  EXPECT_EQ(p.shapes, (std::vector<std::string>{"etc", "etc"}));
   ASSERT_TRUE(LookUpIpa("r", p, "en-gb-scotland"));
   EXPECT_EQ(p.modelPhones, std::vector<std::string>{"D"});
   // A pure [o] outside English; English (and a reading asked with no language) keeps OW.
@@ -192,6 +206,9 @@ TEST(IpaTables, EveryPhoneOfTheTestedLanguagesHasAModelPhoneAndAShape) {
   EXPECT_TRUE(p.modelPhones.empty());
   ASSERT_TRUE(LookUpIpa("ʲ", p, "ru"));
   EXPECT_EQ(p.modelPhones, std::vector<std::string>{"Y"});
+  ASSERT_TRUE(LookUpIpa("ɪ^", p, "ru"));  // the glide of a soft consonant ending a word
+  EXPECT_EQ(p.modelPhones, std::vector<std::string>{"Y"});
+  EXPECT_EQ(p.shapes, std::vector<std::string>{"etc"});
   // Russian [pʲ] is aligned as [p] and its glide, each with its own shape.
   ASSERT_TRUE(LookUpIpa("pʲ", p, "ru"));
   EXPECT_EQ(p.modelPhones, (std::vector<std::string>{"P", "Y"}));
@@ -203,6 +220,74 @@ TEST(IpaTables, EveryPhoneOfTheTestedLanguagesHasAModelPhoneAndAShape) {
   ASSERT_TRUE(LookUpIpa("ɲ", p));
   DropPalatalGlide("ɲ", p);
   EXPECT_EQ(p.modelPhones, (std::vector<std::string>{"N", "Y"}));
+}
+
+TEST(IpaTables, EveryPhoneEspeakWritesForTheTestedLanguagesIsInTheTables) {
+  struct Case {
+    const char* language;
+    const char* text;
+  };
+  // Soft consonants ending words, trills, nasal and front rounded vowels, long consonants.
+  const Case cases[] = {
+      {"ru", "Закройте дверь. Зверь, тетрадь, царь, ночь, соль, кровь и лень."},
+      {"ru", "Мальчик читает интересную книгу; дети играют в мяч."},
+      {"de", "Können Sie mir bitte den Weg zum Bahnhof zeigen? Die Blumen blühen."},
+      {"fr-fr", "Un bon vin blanc, une brune sœur, deux œufs et le travail du soleil."},
+      // A word the language takes from English is spoken, and read, in English.
+      {"fr-fr", "Un whisky pour le juge."},
+      {"ru", "Я люблю Microsoft и iPhone."},
+      {"es", "La señora lleva una falda verde; el perro corre hoy."},
+      {"it", "Il gatto dorme sopra la sedia rossa, e la nonna cucina gli gnocchi."},
+      {"pt-br", "Minha mãe faz pão; as crianças brincam no parque."},
+  };
+  std::vector<Case> all(std::begin(cases), std::end(cases));
+  // Numbers, symbols and abbreviations, spoken as each voice speaks them.
+  for (const char* language : {"ru", "de", "fr-fr", "es", "it", "pt-br"}) {
+    all.push_back({language, "Am 3. Mai 2024 um 17:45, 12,50 € oder 30 % & z.B. Euro, USA, ok?"});
+  }
+  for (const Case& c : all) {
+    std::vector<IpaClause> clauses;
+    ASSERT_TRUE(PhonemizeIpa(c.language, c.text, clauses)) << c.language;
+    for (const IpaClause& clause : clauses) {
+      for (const IpaWord& word : clause) {
+        for (const std::string& ipa : word) {
+          IpaPhone p;
+          EXPECT_TRUE(LookUpIpa(ipa, p, c.language)) << c.language << " " << ipa;
+        }
+      }
+    }
+  }
+}
+
+TEST(IpaTables, APhoneWithAlternativesIsAnyOfThem) {
+  struct Case {
+    const char* choices;
+    const char* phone;
+    bool oneOf;
+  };
+  const Case cases[] = {
+      {"R|HH", "R", true}, {"R|HH", "HH", true}, {"R|HH", "H", false},     {"R|HH", "G", false},
+      {"AA", "AA", true},  {"AA", "A", false},   {"AA|AH|AO", "AO", true}, {"R|HH", "R|HH", false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(IsOneOfPhones(c.choices, c.phone), c.oneOf) << c.choices << " " << c.phone;
+  }
+  // As the alignment grammar writes them.
+  struct Written {
+    const char* choices;
+    bool optional;
+    const char* grammar;
+  };
+  const Written written[] = {
+      {"AA", false, "AA"},
+      {"AH", true, "[ AH ]"},
+      {"R|HH", false, "( R | HH )"},
+      {"R|HH", true, "[ R | HH ]"},
+      {"AA|AH|AO", false, "( AA | AH | AO )"},
+  };
+  for (const Written& w : written) {
+    EXPECT_EQ(GrammarPhone(w.choices, w.optional), w.grammar) << w.choices;
+  }
 }
 
 TEST(IpaTables, OnlyUnstressedReducedVowelsMayBeLeftOut) {
@@ -227,6 +312,13 @@ TEST(EspeakPhonemizer, PhonesKeepTheirStressInFront) {
   // Empty phones (espeak-ng's short pauses) and syllable marks are no phones.
   EXPECT_EQ(SplitIpaWord("z_ˈɑ_f_t__r_a"), (IpaWord{"z", "ˈɑ", "f", "t", "r", "a"}));
   EXPECT_EQ(SplitIpaWord("m_a-"), (IpaWord{"m", "a"}));
+  // An empty phone after the last: the phrasing pauses after the word; a lone separator at the
+  // end is no pause.
+  EXPECT_EQ(SplitIpaWord("t_ə_n__"), (IpaWord{"t", "ə", "n", kIpaPause}));
+  EXPECT_EQ(SplitIpaWord("k_ˈɔ_s_t_e_t_"), (IpaWord{"k", "ˈɔ", "s", "t", "e", "t"}));
+  // A word of another language: the names of the languages switched between are no phones.
+  EXPECT_EQ(SplitIpaWord("(en)_w_ˈɪ_s_k_i_(fr)"), (IpaWord{"w", "ˈɪ", "s", "k", "i"}));
+  EXPECT_EQ(SplitIpaWord("(en)t_ˈiː_m(de)"), (IpaWord{"t", "ˈiː", "m"}));
 }
 
 TEST(KeyTiming, EachFrameShowsTheShapeItHearsLongest) {
@@ -333,6 +425,11 @@ TEST(Utterances, AlignedPhonesTellHowManyWordsTheUtteranceRead) {
   for (const Case& c : cases) {
     EXPECT_EQ(WordsRead(words, optional, phones(c.phones)), c.read) << c.phones.size();
   }
+  // A phone with alternatives is read as any of them.
+  const std::vector<std::vector<Pronunciation>> uvular = {{{"P", "R|HH", "AA"}}, {{"M"}}};
+  EXPECT_EQ(WordsRead(uvular, {false, false}, phones({"P", "HH", "AA", "M"})), 2);
+  EXPECT_EQ(WordsRead(uvular, {false, false}, phones({"P", "R", "AA"})), 1);
+  EXPECT_EQ(WordsRead(uvular, {false, false}, phones({"P", "G", "AA"})), -1);
 }
 
 TEST(Utterances, SpeechIsFoundAboveTheNoiseFloor) {
@@ -644,6 +741,33 @@ TEST(Pronunciation, LanguageWordsKeepEachPhonesShape) {
   ASSERT_EQ(words.size(), 3u);
   EXPECT_EQ(words[2].alternatives[0], (Pronunciation{"P", "AA"}));
   EXPECT_FALSE(glided);
+  // The glide of Russian [tʲ] and [dʲ] keys the vowel it releases into; before a consonant it
+  // keeps the consonant's shape, and [pʲ]'s glide is always its own.
+  struct Glide {
+    IpaWord word;
+    Pronunciation phones;
+    std::vector<std::string> shapes;
+  };
+  const Glide glidesCases[] = {
+      {{"dʲ", "ˈe", "n"}, {"D", "Y", "EH", "N"}, {"etc", "E", "E", "etc"}},
+      {{"tʲ", "ˈɵ", "p"}, {"T", "Y", "UH", "P"}, {"etc", "O", "O", "MBP"}},
+      {{"ˈɑ", "tʲ", "s"}, {"AA", "T", "Y", "S"}, {"AI", "etc", "etc", "etc"}},
+      {{"pʲ", "ˈe"}, {"P", "Y", "EH"}, {"MBP", "etc", "E"}},
+  };
+  for (const Glide& g : glidesCases) {
+    words.clear();
+    GrammarWordsOfIpa({{g.word}}, "ru", true, words, unknown, glided);
+    ASSERT_EQ(words.size(), 1u);
+    EXPECT_EQ(words[0].alternatives[0], g.phones);
+    EXPECT_EQ(words[0].shapes[0], g.shapes);
+  }
+  // A pause the phrasing suggests after a word: an optional silence, keyed rest.
+  words.clear();
+  GrammarWordsOfIpa({{{"t", "ə", "n", kIpaPause}, {"m", "ɪ", "t"}}}, "de", true, words, unknown,
+                    glided);
+  ASSERT_EQ(words.size(), 2u);
+  EXPECT_EQ(words[0].alternatives[0], (Pronunciation{"T", "EH", "N", "[SIL]"}));
+  EXPECT_EQ(words[0].shapes[0], (std::vector<std::string>{"etc", "AI", "etc", "rest"}));
   // Elsewhere the same vowel must be heard.
   words.clear();
   GrammarWordsOfIpa({{{"s", "ʌ"}}}, "en-us", true, words, unknown, glided);
@@ -687,6 +811,14 @@ TEST(Pronunciation, EachAlignedPhoneKeysTheShapeOfTheGrammarPhoneItMatched) {
   ASSERT_TRUE(ShapesOfPath(words, 1, 3, {"N", "SIL", "B", "IY"}, "rest", shapes, &wordOf));
   EXPECT_EQ(shapes, (std::vector<std::string>{"L", "rest", "", ""}));
   EXPECT_EQ(wordOf, (std::vector<int>{1, -1, 2, 2}));
+  // A phone with alternatives matches any of them.
+  GrammarWord uvular;
+  uvular.alternatives = {{"P", "R|HH", "AA"}};
+  uvular.shapes = {{"MBP", "etc", "AI"}};
+  ASSERT_TRUE(ShapesOfPath({uvular}, 0, 1, {"P", "HH", "AA"}, "rest", shapes));
+  EXPECT_EQ(shapes, (std::vector<std::string>{"MBP", "etc", "AI"}));
+  EXPECT_TRUE(ShapesOfPath({uvular}, 0, 1, {"P", "R", "AA"}, "rest", shapes));
+  EXPECT_FALSE(ShapesOfPath({uvular}, 0, 1, {"P", "G", "AA"}, "rest", shapes));
   EXPECT_EQ(OptionalPhoneOf("[AH]"), "AH");
   EXPECT_EQ(OptionalPhoneOf("AH"), "");
 }

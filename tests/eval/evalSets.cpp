@@ -258,6 +258,23 @@ const Voice kAccentTuneVoices[] = {
     {"en-us+m4", 170, 50, "noise+reverb"},
 };
 
+// Clean recordings in voices of their own: a clean room shows the aligner's phone edges as
+// they are, with no noise or echo to blur them.
+// More Russian of our own for the clean voices: palatalised consonants, reduced vowels, trills.
+const char* const kMoreRussianCleanTuning[] = {
+    "Бабушка печёт пирожки с капустой.",  "Мы пойдём в парк после обеда.",
+    "Дедушка читает газету у окна.",      "Она любит петь весёлые песни.",
+    "Девочка рисует синее море.",         "Вчера шёл сильный дождь.",
+    "Мой друг живёт в маленьком городе.", "Пожалуйста, закройте дверь.",
+};
+
+const Voice kCleanLanguageTuningVoices[] = {
+    {"+m5", 150, 45, "clean"},
+    {"+m6", 170, 50, "clean"},
+    {"+m7", 160, 40, "clean"},
+    {"+f5", 165, 60, "clean"},
+};
+
 }  // namespace
 
 std::vector<EvalClip> EvalSet(const std::string& name) {
@@ -409,6 +426,22 @@ std::vector<EvalClip> EvalSet(const std::string& name) {
           clips.push_back(
               {std::string(l.language) + v.name, v.rate, v.pitch, v.condition, sentence});
         }
+      }
+    }
+  } else if (name == "languages-clean-tune") {
+    for (const LanguageSentences& l : kLanguageTuning) {
+      for (const Voice& v : kCleanLanguageTuningVoices) {
+        for (const char* sentence : l.sentences) {
+          if (*sentence != 0) {
+            clips.push_back(
+                {std::string(l.language) + v.name, v.rate, v.pitch, v.condition, sentence});
+          }
+        }
+      }
+    }
+    for (const Voice& v : kCleanLanguageTuningVoices) {
+      for (const char* sentence : kMoreRussianCleanTuning) {
+        clips.push_back({std::string("ru") + v.name, v.rate, v.pitch, v.condition, sentence});
       }
     }
   } else if (name == "languages-ci") {

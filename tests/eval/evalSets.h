@@ -17,7 +17,8 @@ struct EvalClip {
 // "closures-tune", "reverb-tune", "run-on-tune" and "long-tune" (tuning too: lip closures
 // after pauses, before pauses and in clusters; high voices in reverberant rooms; punctuation
 // not paused at; 50 s in reverberant rooms), "languages-rooms-tune" (the languages' tuning
-// sentences in more rooms and voices),
+// sentences in more rooms and voices), "languages-clean-tune" (the same sentences, clean, in
+// voices of their own),
 // "test" (held out: other sentences, other voices), "languages" (German, French, Spanish,
 // Italian, Brazilian Portuguese, Russian), "languages-ci" and "long" (40 s recordings).
 std::vector<EvalClip> EvalSet(const std::string& name);
