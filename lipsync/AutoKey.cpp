@@ -113,12 +113,7 @@ double ThreadCpuSeconds() {
 // l's release into a vowel later.
 void PlacePhoneEdges(const std::vector<short>& piece, const std::vector<AlignedPhone>& phones,
                      bool english, std::vector<double>& starts, std::vector<double>& ends) {
-  starts.clear();
-  ends.clear();
-  for (const AlignedPhone& p : phones) {
-    starts.push_back(p.start * kAlignerFrameSeconds + kAlignerOffsetSeconds);
-    ends.push_back(p.end * kAlignerFrameSeconds + kAlignerOffsetSeconds);
-  }
+  EdgeSeconds(phones, kAlignerFrameSeconds, kAlignerOffsetSeconds, starts, ends);
   for (std::size_t i = 1; i < phones.size(); ++i) {
     const std::string& next = phones[i].phone;
     if (next == "SIL" || IsModelVowel(next) || (english && IsDarkL(phones, i))) continue;

@@ -6,16 +6,28 @@
 #include <string>
 #include <vector>
 
+#include "phonePosteriors.h"
+
 namespace lipsync {
 
-// A phone the aligner placed: its name and its 10 ms frames [start, end).
+// A phone the aligner placed: its name and its 10 ms frames [start, end). `posteriorStart`
+// is its mean start under the model's posteriors, in frames (a fraction between), good while
+// `start` is still `posteriorOf`: a rule that moves the edge leaves the best path's frame.
 struct AlignedPhone {
   std::string phone;
   int start = 0;
   int end = 0;
+  double posteriorStart = 0;
+  int posteriorOf = -1;
 };
 
 enum class AlignResult { Ok, NoAlignment, Cancelled, ModelMissing };
+
+// Each phone's start and end in seconds, frames `frameSeconds` apart and `offsetSeconds` on:
+// its posterior start where that still holds, else its frame; a phone ends where the next
+// one starts.
+void EdgeSeconds(const std::vector<AlignedPhone>& phones, double frameSeconds, double offsetSeconds,
+                 std::vector<double>& starts, std::vector<double>& ends);
 
 // True for the model's vowels.
 bool IsModelVowel(const std::string& phone);
@@ -63,7 +75,12 @@ class SphinxAligner {
 
  private:
   struct Decoder;
+  struct PhoneScorer;
   std::unique_ptr<Decoder> decoder;
+  std::unique_ptr<PhoneScorer> scorer;
+  // The phones' starts from the posteriors of the model's own scores of `cepstra`.
+  void SetPosteriorStarts(const std::vector<std::vector<float>>& cepstra,
+                          std::vector<AlignedPhone>& path) const;
   AlignResult Decode(const std::vector<short>& samples, const std::string& jsgf,
                      const std::function<bool(double)>& step, std::vector<AlignedPhone>& out);
   bool Start(double beam);

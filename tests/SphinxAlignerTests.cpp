@@ -157,3 +157,39 @@ TEST(SphinxAligner, AnLOpensIntoItsVowelLater) {
   lipsync::DelayLIntoVowels(shortVowel, 0.02, 0.03, starts, ends);
   EXPECT_NEAR(ends[0], 0.06, 1e-9);
 }
+
+TEST(SphinxAligner, EdgesTakeThePosteriorStartWhileItsFrameHolds) {
+  struct Case {
+    std::vector<lipsync::AlignedPhone> phones;
+    std::vector<double> starts;
+    std::vector<double> ends;
+  };
+  const Case cases[] = {
+      // The posterior start of the second phone is the first one's end too.
+      {{{"SIL", 0, 10, 0.0, 0}, {"AA", 10, 20, 10.5, 10}, {"B", 20, 30, 19.25, 20}},
+       {0.0, 0.105, 0.1925},
+       {0.105, 0.1925, 0.3}},
+      // A rule moved the second phone's start: its frame, not the stale posterior.
+      {{{"SIL", 0, 12, 0.0, 0}, {"AA", 12, 20, 10.5, 10}}, {0.0, 0.12}, {0.12, 0.2}},
+      // None given: the frames.
+      {{{"M", 3, 8}, {"AA", 8, 15}}, {0.03, 0.08}, {0.08, 0.15}},
+      // A gap: the phone before ends at its own frame.
+      {{{"M", 3, 8, 3.0, 3}, {"SIL", 9, 15, 8.5, 9}}, {0.03, 0.085}, {0.08, 0.15}},
+  };
+  for (std::size_t c = 0; c < std::size(cases); ++c) {
+    std::vector<double> starts;
+    std::vector<double> ends;
+    lipsync::EdgeSeconds(cases[c].phones, 0.01, 0.0, starts, ends);
+    ASSERT_EQ(starts.size(), cases[c].starts.size()) << c;
+    for (std::size_t i = 0; i < starts.size(); ++i) {
+      EXPECT_NEAR(starts[i], cases[c].starts[i], 1e-12) << "case " << c << " phone " << i;
+      EXPECT_NEAR(ends[i], cases[c].ends[i], 1e-12) << "case " << c << " phone " << i;
+    }
+  }
+  // The offset moves every edge alike.
+  std::vector<double> starts;
+  std::vector<double> ends;
+  lipsync::EdgeSeconds({{"AA", 10, 20, 10.5, 10}}, 0.01, 0.006, starts, ends);
+  EXPECT_NEAR(starts[0], 0.111, 1e-12);
+  EXPECT_NEAR(ends[0], 0.206, 1e-12);
+}
