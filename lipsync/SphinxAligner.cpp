@@ -278,6 +278,21 @@ bool SphinxAligner::PhoneScorer::Load(const std::string& dir, const std::string&
 
 namespace {}  // namespace
 
+void FollowPosteriorStarts(std::vector<AlignedPhone>& path, const std::vector<double>& starts) {
+  if (starts.size() != path.size()) return;
+  for (std::size_t i = 0; i < path.size(); ++i) {
+    if (!std::isfinite(starts[i])) continue;
+    const long frame = std::lround(starts[i]);
+    const bool joined = i > 0 && path[i - 1].end == path[i].start;
+    if (joined && frame > path[i - 1].start && frame < path[i].end) {
+      path[i].start = static_cast<int>(frame);
+      path[i - 1].end = path[i].start;
+    }
+    path[i].posteriorStart = starts[i];
+    path[i].posteriorOf = path[i].start;
+  }
+}
+
 void EdgeSeconds(const std::vector<AlignedPhone>& phones, double frameSeconds, double offsetSeconds,
                  std::vector<double>& starts, std::vector<double>& ends) {
   const auto seconds = [&](double frames) { return frames * frameSeconds + offsetSeconds; };
@@ -569,10 +584,7 @@ void SphinxAligner::SetPosteriorStarts(const std::vector<std::vector<float>>& ce
   for (const AlignedPhone& p : path) best.push_back(p.start);
   const std::vector<double> starts =
       PosteriorStarts(best, posteriors, kPosteriorMostFrames, kPosteriorLeastFrames);
-  for (std::size_t i = 0; i < path.size(); ++i) {
-    path[i].posteriorStart = starts[i];
-    path[i].posteriorOf = path[i].start;
-  }
+  FollowPosteriorStarts(path, starts);
 }
 
 AlignResult SphinxAligner::Align(const std::vector<short>& samples, const std::string& jsgf,

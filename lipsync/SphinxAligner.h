@@ -23,6 +23,11 @@ struct AlignedPhone {
 
 enum class AlignResult { Ok, NoAlignment, Cancelled, ModelMissing };
 
+// The best path's frames follow `starts` (each phone's posterior start, in frames): each edge
+// moves to the nearest frame where both phones beside it keep one, so that the rules on
+// frames see it; each phone notes its posterior start against its new frame.
+void FollowPosteriorStarts(std::vector<AlignedPhone>& path, const std::vector<double>& starts);
+
 // Each phone's start and end in seconds, frames `frameSeconds` apart and `offsetSeconds` on:
 // its posterior start where that still holds, else its frame; a phone ends where the next
 // one starts.

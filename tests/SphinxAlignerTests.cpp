@@ -193,3 +193,35 @@ TEST(SphinxAligner, EdgesTakeThePosteriorStartWhileItsFrameHolds) {
   EXPECT_NEAR(starts[0], 0.111, 1e-12);
   EXPECT_NEAR(ends[0], 0.206, 1e-12);
 }
+
+TEST(SphinxAligner, FramesFollowThePosteriorStarts) {
+  struct Case {
+    std::vector<lipsync::AlignedPhone> path;
+    std::vector<double> starts;
+    std::vector<std::pair<int, int>> frames;  // each phone's start and end after
+  };
+  const Case cases[] = {
+      // Each edge to the nearest frame.
+      {{{"SIL", 0, 10}, {"AA", 10, 20}, {"B", 20, 30}},
+       {0, 11.4, 18.6},
+       {{0, 11}, {11, 19}, {19, 30}}},
+      // Half a frame rounds away from zero.
+      {{{"SIL", 0, 10}, {"AA", 10, 20}}, {0, 10.5}, {{0, 11}, {11, 20}}},
+      // Not so far that a phone would lose its last frame.
+      {{{"SIL", 0, 10}, {"AA", 10, 12}, {"B", 12, 20}},
+       {0, 12.2, 13.0},
+       {{0, 10}, {10, 13}, {13, 20}}},
+      // A gap in the path is left alone.
+      {{{"M", 0, 8}, {"SIL", 9, 15}}, {0, 10.2}, {{0, 8}, {9, 15}}},
+  };
+  for (std::size_t c = 0; c < std::size(cases); ++c) {
+    std::vector<lipsync::AlignedPhone> path = cases[c].path;
+    lipsync::FollowPosteriorStarts(path, cases[c].starts);
+    for (std::size_t i = 0; i < path.size(); ++i) {
+      EXPECT_EQ(path[i].start, cases[c].frames[i].first) << "case " << c << " phone " << i;
+      EXPECT_EQ(path[i].end, cases[c].frames[i].second) << "case " << c << " phone " << i;
+      EXPECT_EQ(path[i].posteriorOf, path[i].start) << "case " << c << " phone " << i;
+      EXPECT_DOUBLE_EQ(path[i].posteriorStart, cases[c].starts[i]) << "case " << c;
+    }
+  }
+}
