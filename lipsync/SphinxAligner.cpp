@@ -321,6 +321,14 @@ bool IsDarkL(const std::vector<AlignedPhone>& phones, std::size_t at) {
   return at + 1 == phones.size() || !IsModelVowel(phones[at + 1].phone);
 }
 
+bool IsStopIntoVowel(const std::vector<AlignedPhone>& phones, std::size_t at) {
+  static const char* const stops[] = {"P", "B", "T", "D", "K", "G"};
+  if (at + 1 >= phones.size() || phones[at].end != phones[at + 1].start) return false;
+  const std::string& stop = phones[at].phone;
+  return IsModelVowel(phones[at + 1].phone) &&
+         std::any_of(std::begin(stops), std::end(stops), [&](const char* s) { return stop == s; });
+}
+
 void HoldOpeningClosures(const std::vector<AlignedPhone>& phones, double least, double keep,
                          std::vector<double>& starts, std::vector<double>& ends) {
   if (starts.size() != phones.size() || ends.size() != phones.size()) return;

@@ -225,3 +225,25 @@ TEST(SphinxAligner, FramesFollowThePosteriorStarts) {
     }
   }
 }
+
+TEST(SphinxAligner, AStopIntoAVowelIsFoundWhereTheyMeet) {
+  struct Case {
+    const char* phones;
+    std::size_t at;
+    bool found;
+  };
+  const Case cases[] = {
+      {"P AA", 0, true},    {"B IY", 0, true}, {"T EH", 0, true},  {"D OW", 0, true},
+      {"K AE", 0, true},    {"G UW", 0, true}, {"S AA", 0, false},  // not a stop
+      {"M AA", 0, false},                                           // a nasal
+      {"T R AA", 0, false},                                         // a consonant between
+      {"AA T", 1, false},                                           // nothing after
+      {"T SIL", 0, false},                                          // a pause after
+      {"AA T", 5, false},                                           // past the end
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(lipsync::IsStopIntoVowel(PhonesOf(c.phones), c.at), c.found) << c.phones;
+  }
+  // A gap between them is no edge to move.
+  EXPECT_FALSE(lipsync::IsStopIntoVowel({{"T", 0, 5}, {"AA", 6, 10}}, 0));
+}
