@@ -153,12 +153,24 @@ struct SphinxAligner::PhoneScorer {
   std::vector<std::uint8_t> weights;  // [stream][density][senone]: -log, quantised
   std::vector<PhoneTransitions> tmats;
   std::map<std::string, Phone> phones;
+  // A stream's likeliest densities in one codebook for one frame, best first.
+  struct Top {
+    std::array<int, 4> density{};
+    std::array<double, 4> score{};
+  };
+  std::size_t codebooks = 0;
+  std::size_t Length(std::size_t stream) const { return static_cast<std::size_t>(lengths[stream]); }
   std::size_t Dims() const {
     std::size_t d = 0;
     for (int l : lengths) d += static_cast<std::size_t>(l);
     return d;
   }
   bool Load(const std::string& dir, const std::string& mdef);
+  // Each stream's likeliest densities of `codebook` for a frame's `feature`, as the search
+  // scores a frame.
+  void TopDensities(const std::vector<float>& feature, int codebook, std::vector<Top>& tops) const;
+  // The log likelihood of a frame in `senone`, from its codebook's `tops`.
+  double SenoneScore(const std::vector<Top>& tops, int senone) const;
 };
 
 namespace {
@@ -167,12 +179,10 @@ constexpr double kVarianceFloor = 1e-4;
 constexpr double kTransitionFloor = 1e-4;
 // The mixture weights' log base: 1.0001, quantised by 2^10.
 const double kWeightStep = 1024 * std::log(1.0001);
-// As the search scores a frame: its four likeliest densities of each stream.
-constexpr int kTopDensities = 4;
-// The posteriors of the phone edges, each within 4 frames of the best path's phone: the
-// model's log likelihoods scaled by 0.1 (the tuning sets scored 0.1 to 0.2 alike, 1 and 0.03
-// less), each edge moved 3 frames at most (1 and 2 a little less, 5 alike) and leaving each
-// phone 1 frame; 2 and 8 frames of reach alike.
+// The posteriors of the phone edges, each phone within 4 frames of its best-path frames (2 and
+// 8 alike): the model's log likelihoods scaled by 0.1 (the tuning sets scored 0.07 to 0.2
+// alike, 0.03 and 1 less), each edge moved 3 frames at most (1 and 2 a little less, 5 alike),
+// leaving each phone a frame.
 constexpr double kPosteriorScale = 0.1;
 constexpr int kPosteriorReachFrames = 4;
 constexpr double kPosteriorMostFrames = 3;
@@ -201,19 +211,20 @@ bool ReadGaussians(const std::string& path, int& codebooks, int& streams, int& d
 }  // namespace
 
 bool SphinxAligner::PhoneScorer::Load(const std::string& dir, const std::string& mdef) {
-  int codebooks = 0;
+  int count = 0;
   std::vector<float> variances;
   int c2 = 0, s2 = 0, d2 = 0;
   std::vector<int> l2;
-  if (!ReadGaussians(dir + "/means", codebooks, streams, densities, lengths, means) ||
-      !ReadGaussians(dir + "/variances", c2, s2, d2, l2, variances) || c2 != codebooks ||
+  if (!ReadGaussians(dir + "/means", count, streams, densities, lengths, means) ||
+      !ReadGaussians(dir + "/variances", c2, s2, d2, l2, variances) || c2 != count ||
       s2 != streams || d2 != densities || l2 != lengths) {
     return false;
   }
+  codebooks = static_cast<std::size_t>(count);
   const std::size_t dims = Dims();
   precisions.resize(variances.size());
-  norms.assign(static_cast<std::size_t>(codebooks * streams * densities), 0.0f);
-  for (int c = 0; c < codebooks; ++c) {
+  norms.assign(static_cast<std::size_t>(count * streams * densities), 0.0f);
+  for (int c = 0; c < count; ++c) {
     std::size_t base = static_cast<std::size_t>(c) * static_cast<std::size_t>(densities) * dims;
     for (int s = 0, from = 0; s < streams; from += lengths[static_cast<std::size_t>(s)], ++s) {
       const int length = lengths[static_cast<std::size_t>(s)];
@@ -240,11 +251,11 @@ bool SphinxAligner::PhoneScorer::Load(const std::string& dir, const std::string&
   }
   senones = columns;
   ModelFile t(dir + "/transition_matrices");
-  std::int32_t n = 0, from = 0, to = 0, count = 0;
+  std::int32_t n = 0, from = 0, to = 0, size = 0;
   std::vector<float> values;
   if (!t.ok || !t.Read(n) || !t.Read(from) || !t.Read(to) || from != 3 || to != 4 ||
-      !t.Read(count) || !t.ReadArray(values, static_cast<std::size_t>(count)) ||
-      count != n * from * to) {
+      !t.Read(size) || !t.ReadArray(values, static_cast<std::size_t>(size)) ||
+      size != n * from * to) {
     return false;
   }
   tmats.assign(static_cast<std::size_t>(n), {});
@@ -270,7 +281,10 @@ bool SphinxAligner::PhoneScorer::Load(const std::string& dir, const std::string&
       continue;
     }
     p.codebook = index++;
-    if (p.codebook >= codebooks || p.tmat >= n) return false;
+    if (p.codebook >= count || p.tmat < 0 || p.tmat >= n) return false;
+    for (int senone : p.senones) {
+      if (senone < 0 || senone >= senones) return false;
+    }
     phones[name] = p;
   }
   return !phones.empty();
@@ -480,13 +494,84 @@ AlignResult SphinxAligner::Decode(const std::vector<short>& samples, const std::
   return AlignResult::Ok;
 }
 
+namespace {
+
+// The model's three streams for frame `t`: the cepstra, their change over 2 frames either
+// side, and that change's change, the recording's ends repeated.
+void FrameFeatures(const std::vector<std::vector<float>>& cepstra, int t, std::vector<float>& out) {
+  const auto c = [&](int at) -> const std::vector<float>& {
+    const int last = static_cast<int>(cepstra.size()) - 1;
+    return cepstra[static_cast<std::size_t>(std::clamp(at, 0, last))];
+  };
+  const std::size_t length = cepstra[0].size();
+  out.resize(3 * length);
+  for (std::size_t k = 0; k < length; ++k) {
+    out[k] = c(t)[k];
+    out[length + k] = c(t + 2)[k] - c(t - 2)[k];
+    out[2 * length + k] = (c(t + 3)[k] - c(t - 1)[k]) - (c(t + 1)[k] - c(t - 3)[k]);
+  }
+}
+
+}  // namespace
+
+void SphinxAligner::PhoneScorer::TopDensities(const std::vector<float>& feature, int codebook,
+                                              std::vector<Top>& tops) const {
+  tops.assign(static_cast<std::size_t>(streams), {});
+  const std::size_t dims = Dims();
+  const auto d = static_cast<std::size_t>(densities);
+  for (std::size_t s = 0, offset = 0; s < tops.size(); offset += Length(s), ++s) {
+    const std::size_t length = Length(s);
+    Top& top = tops[s];
+    top.score.fill(-std::numeric_limits<double>::infinity());
+    const std::size_t base = static_cast<std::size_t>(codebook) * d * dims + offset * d;
+    const float* x = feature.data() + offset;
+    for (std::size_t k = 0; k < d; ++k) {
+      const float* mean = means.data() + base + k * length;
+      const float* precision = precisions.data() + base + k * length;
+      double score = norms[(static_cast<std::size_t>(codebook) * tops.size() + s) * d + k];
+      for (std::size_t i = 0; i < length; ++i) {
+        const double diff = x[i] - mean[i];
+        score -= diff * diff * precision[i];
+      }
+      if (score <= top.score.back()) continue;
+      std::size_t at = top.score.size() - 1;
+      for (; at > 0 && top.score[at - 1] < score; --at) {
+        top.score[at] = top.score[at - 1];
+        top.density[at] = top.density[at - 1];
+      }
+      top.score[at] = score;
+      top.density[at] = static_cast<int>(k);
+    }
+  }
+}
+
+double SphinxAligner::PhoneScorer::SenoneScore(const std::vector<Top>& tops, int senone) const {
+  double total = 0;
+  for (std::size_t s = 0; s < tops.size(); ++s) {
+    const Top& top = tops[s];
+    double sum = 0;
+    for (std::size_t k = 0; k < top.score.size(); ++k) {
+      const std::size_t w =
+          (s * static_cast<std::size_t>(densities) + static_cast<std::size_t>(top.density[k])) *
+              static_cast<std::size_t>(senones) +
+          static_cast<std::size_t>(senone);
+      sum += std::exp(top.score[k] - top.score[0] - weights[w] * kWeightStep);
+    }
+    total += top.score[0] + std::log(sum);
+  }
+  return total;
+}
+
 void SphinxAligner::SetPosteriorStarts(const std::vector<std::vector<float>>& cepstra,
                                        std::vector<AlignedPhone>& path) const {
   if (scorer == nullptr || path.empty() || cepstra.empty()) return;
   const PhoneScorer& m = *scorer;
   // The search's frames are the front end's, its last one sometimes left out.
   const int frames = path.back().end;
-  if (frames <= 0 || m.Dims() != 3 * cepstra[0].size()) return;
+  if (frames <= 0 || static_cast<int>(cepstra.size()) + 1 < frames ||
+      m.Dims() != 3 * cepstra[0].size()) {
+    return;
+  }
   std::vector<PhoneTransitions> chain;
   std::vector<const PhoneScorer::Phone*> models;
   std::vector<int> from;
@@ -503,96 +588,29 @@ void SphinxAligner::SetPosteriorStarts(const std::vector<std::vector<float>>& ce
     from.push_back(std::max(0, p.start - kPosteriorReachFrames));
     to.push_back(std::min(frames, p.end + kPosteriorReachFrames));
   }
-  if (static_cast<int>(cepstra.size()) + 1 < frames) return;
-  // The three streams of a frame: cepstra, their change over 2 frames, and its change.
-  const std::size_t length = cepstra[0].size();
-  const auto c = [&](int t) -> const std::vector<float>& {
-    return cepstra[static_cast<std::size_t>(
-        std::clamp(t, 0, static_cast<int>(cepstra.size()) - 1))];
-  };
-  std::vector<float> feature(3 * length);
+  // Frames are asked for in order: each frame's features and each codebook's best densities
+  // are found once.
+  std::vector<float> feature;
   int featureFrame = -1;
-  // Per codebook and stream, the best densities of the current frame.
-  struct Top {
-    std::array<int, kTopDensities> density{};
-    std::array<double, kTopDensities> score{};
-  };
-  const std::size_t codebooks = m.norms.size() / static_cast<std::size_t>(m.streams * m.densities);
-  std::vector<std::vector<Top>> tops(codebooks);
+  std::vector<std::vector<PhoneScorer::Top>> tops(m.codebooks);
   const auto emit = [&](std::size_t i, int state, int t) {
     if (t != featureFrame) {
       featureFrame = t;
-      for (std::size_t k = 0; k < length; ++k) {
-        feature[k] = c(t)[k];
-        feature[length + k] = c(t + 2)[k] - c(t - 2)[k];
-        feature[2 * length + k] = (c(t + 3)[k] - c(t - 1)[k]) - (c(t + 1)[k] - c(t - 3)[k]);
-      }
-      for (auto& t2 : tops) t2.clear();
+      FrameFeatures(cepstra, t, feature);
+      for (auto& top : tops) top.clear();
     }
     const PhoneScorer::Phone& phone = *models[i];
-    std::vector<Top>& top = tops[static_cast<std::size_t>(phone.codebook)];
-    if (top.empty()) {
-      top.resize(static_cast<std::size_t>(m.streams));
-      const std::size_t dims = m.Dims();
-      for (int s = 0, offset = 0; s < m.streams;
-           offset += m.lengths[static_cast<std::size_t>(s)], ++s) {
-        const int len = m.lengths[static_cast<std::size_t>(s)];
-        Top& best = top[static_cast<std::size_t>(s)];
-        best.score.fill(-std::numeric_limits<double>::infinity());
-        const std::size_t base =
-            static_cast<std::size_t>(phone.codebook) * static_cast<std::size_t>(m.densities) *
-                dims +
-            static_cast<std::size_t>(offset) * static_cast<std::size_t>(m.densities);
-        for (int d = 0; d < m.densities; ++d) {
-          const float* mean = m.means.data() + base + static_cast<std::size_t>(d * len);
-          const float* precision = m.precisions.data() + base + static_cast<std::size_t>(d * len);
-          const float* x = feature.data() + offset;
-          double score =
-              m.norms[static_cast<std::size_t>((phone.codebook * m.streams + s) * m.densities + d)];
-          for (int k = 0; k < len; ++k) {
-            const double diff = x[k] - mean[k];
-            score -= diff * diff * precision[k];
-          }
-          if (score <= best.score.back()) continue;
-          int at = kTopDensities - 1;
-          while (at > 0 && best.score[static_cast<std::size_t>(at - 1)] < score) {
-            best.score[static_cast<std::size_t>(at)] = best.score[static_cast<std::size_t>(at - 1)];
-            best.density[static_cast<std::size_t>(at)] =
-                best.density[static_cast<std::size_t>(at - 1)];
-            --at;
-          }
-          best.score[static_cast<std::size_t>(at)] = score;
-          best.density[static_cast<std::size_t>(at)] = d;
-        }
-      }
-    }
-    const int senone = phone.senones[static_cast<std::size_t>(state)];
-    double total = 0;
-    for (int s = 0; s < m.streams; ++s) {
-      const Top& best = top[static_cast<std::size_t>(s)];
-      double sum = 0;
-      const double peak = best.score[0];
-      for (int k = 0; k < kTopDensities; ++k) {
-        const std::size_t w =
-            (static_cast<std::size_t>(s) * static_cast<std::size_t>(m.densities) +
-             static_cast<std::size_t>(best.density[static_cast<std::size_t>(k)])) *
-                static_cast<std::size_t>(m.senones) +
-            static_cast<std::size_t>(senone);
-        sum +=
-            std::exp(best.score[static_cast<std::size_t>(k)] - peak - m.weights[w] * kWeightStep);
-      }
-      total += peak + std::log(sum);
-    }
-    return kPosteriorScale * total;
+    std::vector<PhoneScorer::Top>& top = tops[static_cast<std::size_t>(phone.codebook)];
+    if (top.empty()) m.TopDensities(feature, phone.codebook, top);
+    return kPosteriorScale * m.SenoneScore(top, phone.senones[static_cast<std::size_t>(state)]);
   };
   const std::vector<std::vector<FramePosterior>> posteriors =
       PhoneStartPosteriors(chain, from, to, frames, emit);
   if (posteriors.size() != path.size()) return;
   std::vector<int> best;
   for (const AlignedPhone& p : path) best.push_back(p.start);
-  const std::vector<double> starts =
-      PosteriorStarts(best, posteriors, kPosteriorMostFrames, kPosteriorLeastFrames);
-  FollowPosteriorStarts(path, starts);
+  FollowPosteriorStarts(
+      path, PosteriorStarts(best, posteriors, kPosteriorMostFrames, kPosteriorLeastFrames));
 }
 
 AlignResult SphinxAligner::Align(const std::vector<short>& samples, const std::string& jsgf,
