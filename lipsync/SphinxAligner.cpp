@@ -85,8 +85,7 @@ void SetCepstralMean(ps_decoder_t* ps, const std::vector<short>& samples,
 class ModelFile {
  public:
   explicit ModelFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    bytes.assign(std::istreambuf_iterator<char>(in), {});
+    bytes = Contents(path);
     const std::string text(bytes.begin(),
                            bytes.begin() + std::min<std::size_t>(bytes.size(), 4096));
     const std::size_t end = text.find("endhdr\n");
@@ -98,8 +97,7 @@ class ModelFile {
   // A file of length-prefixed strings ending in an empty one, then the data.
   static ModelFile Dump(const std::string& path) {
     ModelFile f;
-    std::ifstream in(path, std::ios::binary);
-    f.bytes.assign(std::istreambuf_iterator<char>(in), {});
+    f.bytes = Contents(path);
     std::int32_t length = 0;
     f.ok = true;
     while (f.Read(length) && length > 0 &&
@@ -128,6 +126,15 @@ class ModelFile {
 
  private:
   ModelFile() = default;
+  // In one read: the files are megabytes.
+  static std::vector<char> Contents(const std::string& path) {
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
+    const std::streamoff size = in ? static_cast<std::streamoff>(in.tellg()) : 0;
+    std::vector<char> out(static_cast<std::size_t>(std::max<std::streamoff>(size, 0)));
+    in.seekg(0);
+    if (!in.read(out.data(), static_cast<std::streamsize>(out.size()))) out.clear();
+    return out;
+  }
   std::vector<char> bytes;
   std::size_t at = 0;
 };
