@@ -128,8 +128,9 @@ void MoveStopReleases(const std::vector<short>& piece, const std::vector<Aligned
 
 // Phone edges in seconds from the utterance's start, each vowel's end (with an English dark l
 // after it) moved to where the spectrum changes most on the way into a consonant, pauses
-// started sooner; in other languages a lip closure opening speech held its least time and an
-// l's release into a vowel later.
+// started sooner; in other languages a stop's release into a vowel at the strongest change
+// near it, a lip closure opening speech held its least time and an l's release into a vowel
+// later.
 void PlacePhoneEdges(const std::vector<short>& piece, const std::vector<AlignedPhone>& phones,
                      bool english, std::vector<double>& starts, std::vector<double>& ends) {
   EdgeSeconds(phones, kAlignerFrameSeconds, kAlignerOffsetSeconds, starts, ends);
