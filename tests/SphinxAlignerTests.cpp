@@ -1,9 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "AutoKey.h"
+#include "Pelkowaves.h"
+#include "Resampler.h"
 #include "SphinxAligner.h"
 
 namespace {
@@ -246,4 +252,41 @@ TEST(SphinxAligner, AStopIntoAVowelIsFoundWhereTheyMeet) {
   }
   // A gap between them is no edge to move.
   EXPECT_FALSE(lipsync::IsStopIntoVowel({{"T", 0, 5}, {"AA", 6, 10}}, 0));
+}
+
+TEST(SphinxAligner, AlignedPhonesStartWhereTheirPosteriorsPutThem) {
+  const std::string wave =
+      (std::filesystem::temp_directory_path() / "pelko-aligner-posteriors.wav").string();
+  const std::string say = "espeak-ng -v en-us -w '" + wave + "' \"My map is big.\"";
+  if (std::system(say.c_str()) != 0) GTEST_SKIP() << "espeak-ng is not installed";
+  Pelkowaves clip;
+  ASSERT_EQ(clip.Load(wave), 0);
+  const lipsync::ClipAudio audio{clip.Data(), clip.DataLength(), static_cast<int>(clip.sampleRate),
+                                 clip.channels, clip.bitsPerSample};
+  std::vector<short> samples;
+  ASSERT_TRUE(lipsync::ResampleTo16kMono(audio, 0, clip.DataLength() / 2, samples));
+  lipsync::SphinxAligner aligner;
+  ASSERT_EQ(aligner.Load(PELKO_SPHINX_MODEL, PELKO_CI_MDEF), lipsync::AlignResult::Ok);
+  const std::string grammar =
+      "#JSGF V1.0;\ngrammar align;\npublic <utterance> = [ SIL ] M AY M AE P IH Z B IH G "
+      "[ SIL ] ;\n";
+  std::vector<lipsync::AlignedPhone> phones;
+  ASSERT_EQ(aligner.Align(
+                samples, grammar, [](double) { return true; }, phones),
+            lipsync::AlignResult::Ok);
+  ASSERT_GE(phones.size(), 10u);
+  int between = 0;
+  for (std::size_t i = 0; i < phones.size(); ++i) {
+    const lipsync::AlignedPhone& p = phones[i];
+    // Each start holds its posterior, its frame the nearest one to it.
+    EXPECT_EQ(p.posteriorOf, p.start) << p.phone;
+    EXPECT_LE(std::abs(p.posteriorStart - p.start), 0.5 + 1e-9) << p.phone;
+    if (i > 0) {
+      EXPECT_GT(p.posteriorStart, phones[i - 1].posteriorStart) << p.phone;
+    }
+    if (std::abs(p.posteriorStart - std::round(p.posteriorStart)) > 1e-6) ++between;
+  }
+  // The posteriors put starts between frames, which the best path never does.
+  EXPECT_GT(between, 0);
+  std::filesystem::remove(wave);
 }
