@@ -66,6 +66,11 @@ constexpr double kAlignerOffsetSeconds = 0.006;
 constexpr double kVowelEndBackSeconds = 0.03;
 constexpr double kVowelEndAheadSeconds = 0.01;
 constexpr double kPhoneKeepSeconds = 0.01;
+// In languages other than English, the edge between a stop and the vowel after it moves to
+// where the spectrum changes most within 10 ms of it: their stops are not aspirated, so the
+// vowel starts at the release, where the English model expects a breath. Chosen on the
+// languages' tuning sets (15 ms alike, 5 before and 15 after less).
+constexpr double kStopReleaseSeconds = 0.01;
 // In languages other than English, a lip closure that opens speech lasts 80 ms at least, the
 // vowel after it keeping 30 ms: chosen on the languages' tuning sets (70 to 90 alike, 50 and 60
 // less); English keys no better for it.
@@ -117,18 +122,28 @@ double ThreadCpuSeconds() {
   return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
+// Each edge from a stop into a vowel to the strongest change of the spectrum near it.
+void MoveStopReleases(const std::vector<short>& piece, const std::vector<AlignedPhone>& phones,
+                      std::vector<double>& starts, std::vector<double>& ends) {
+  for (std::size_t i = 1; i < phones.size(); ++i) {
+    if (!IsStopIntoVowel(phones, i - 1)) continue;
+    const SearchSpan span = VowelEndSpan(starts[i - 1], ends[i - 1], ends[i], kStopReleaseSeconds,
+                                         kStopReleaseSeconds, kPhoneKeepSeconds);
+    if (span.to <= span.from) continue;
+    const double moved = StrongestChange(piece, span.from, span.to);
+    ends[i - 1] = moved;
+    starts[i] = moved;
+  }
+}
+
 // Phone edges in seconds from the utterance's start, each vowel's end (with an English dark l
 // after it) moved to where the spectrum changes most on the way into a consonant, pauses
-// started sooner; in other languages a lip closure opening speech held its least time and an
-// l's release into a vowel later.
+// started sooner; in other languages a stop's release into a vowel at the strongest change
+// near it, a lip closure opening speech held its least time and an l's release into a vowel
+// later.
 void PlacePhoneEdges(const std::vector<short>& piece, const std::vector<AlignedPhone>& phones,
                      bool english, std::vector<double>& starts, std::vector<double>& ends) {
-  starts.clear();
-  ends.clear();
-  for (const AlignedPhone& p : phones) {
-    starts.push_back(p.start * kAlignerFrameSeconds + kAlignerOffsetSeconds);
-    ends.push_back(p.end * kAlignerFrameSeconds + kAlignerOffsetSeconds);
-  }
+  EdgeSeconds(phones, kAlignerFrameSeconds, kAlignerOffsetSeconds, starts, ends);
   for (std::size_t i = 1; i < phones.size(); ++i) {
     const std::string& next = phones[i].phone;
     if (next == "SIL" || IsModelVowel(next) || (english && IsDarkL(phones, i))) continue;
@@ -145,6 +160,7 @@ void PlacePhoneEdges(const std::vector<short>& piece, const std::vector<AlignedP
   }
   StartPausesSooner(phones, kPauseSoonerSeconds, kBeforePauseKeepSeconds, starts, ends);
   if (!english) {
+    MoveStopReleases(piece, phones, starts, ends);
     HoldOpeningClosures(phones, kOpeningClosureSeconds, kVowelAfterClosureSeconds, starts, ends);
     DelayLIntoVowels(phones, kLIntoVowelSeconds, kVowelAfterClosureSeconds, starts, ends);
   }

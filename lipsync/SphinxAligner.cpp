@@ -9,9 +9,17 @@
 #include <pocketsphinx.h>
 
 #include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iterator>
+#include <limits>
+#include <map>
+#include <sstream>
 #include <vector>
 
 namespace lipsync {
@@ -33,7 +41,9 @@ constexpr unsigned long kDitherSeed = 1;
 
 // Decoding block by block normalises the cepstra with a running mean, which would start from
 // wherever the last recording left it: the utterance's own mean is found first.
-void SetCepstralMean(ps_decoder_t* ps, const std::vector<short>& samples) {
+void SetCepstralMean(ps_decoder_t* ps, const std::vector<short>& samples,
+                     std::vector<std::vector<float>>& kept) {
+  kept.clear();
   fe_t* fe = ps_get_fe(ps);
   feat_t* features = ps_get_feat(ps);
   if (fe == nullptr || features == nullptr || features->cmn_struct == nullptr) return;
@@ -51,11 +61,13 @@ void SetCepstralMean(ps_decoder_t* ps, const std::vector<short>& samples) {
     if (fe_process_frames(fe, &at, &left, cepstra, &frames, nullptr) < 0 || frames == 0) break;
     for (int f = 0; f < frames; ++f) {
       for (int i = 0; i < length; ++i) sum[static_cast<std::size_t>(i)] += cepstra[f][i];
+      kept.emplace_back(cepstra[f], cepstra[f] + length);
     }
     count += frames;
   }
   int32 last = 0;
   fe_end_utt(fe, cepstra[0], &last);
+  if (last > 0) kept.emplace_back(cepstra[0], cepstra[0] + length);
   ckd_free_2d(cepstra);
   if (count == 0) return;
   std::vector<mfcc_t> mean(static_cast<std::size_t>(length));
@@ -63,9 +75,259 @@ void SetCepstralMean(ps_decoder_t* ps, const std::vector<short>& samples) {
     mean[i] = static_cast<mfcc_t>(sum[i] / static_cast<double>(count));
   }
   cmn_live_set(features->cmn_struct, mean.data());
+  for (std::vector<float>& c : kept) {
+    for (std::size_t i = 0; i < c.size(); ++i) c[i] -= static_cast<float>(mean[i]);
+  }
+}
+
+// Reads the binary parameter files of the model: a text header up to "endhdr", a byte-order
+// word, then 32-bit counts and floats.
+class ModelFile {
+ public:
+  explicit ModelFile(const std::string& path) {
+    bytes = Contents(path);
+    const std::string text(bytes.begin(),
+                           bytes.begin() + std::min<std::size_t>(bytes.size(), 4096));
+    const std::size_t end = text.find("endhdr\n");
+    if (end == std::string::npos) return;
+    at = end + 7;
+    std::uint32_t magic = 0;
+    ok = Read(magic) && magic == 0x11223344u;
+  }
+  // A file of length-prefixed strings ending in an empty one, then the data.
+  static ModelFile Dump(const std::string& path) {
+    ModelFile f;
+    f.bytes = Contents(path);
+    std::int32_t length = 0;
+    f.ok = true;
+    while (f.Read(length) && length > 0 &&
+           f.at + static_cast<std::size_t>(length) <= f.bytes.size()) {
+      f.at += static_cast<std::size_t>(length);
+    }
+    f.ok = f.ok && length == 0;
+    return f;
+  }
+  template <typename T>
+  bool Read(T& value) {
+    if (at + sizeof(T) > bytes.size()) return ok = false;
+    std::memcpy(&value, bytes.data() + at, sizeof(T));
+    at += sizeof(T);
+    return true;
+  }
+  template <typename T>
+  bool ReadArray(std::vector<T>& out, std::size_t n) {
+    if (at + n * sizeof(T) > bytes.size()) return ok = false;
+    out.resize(n);
+    std::memcpy(out.data(), bytes.data() + at, n * sizeof(T));
+    at += n * sizeof(T);
+    return true;
+  }
+  bool ok = false;
+
+ private:
+  ModelFile() = default;
+  // In one read: the files are megabytes.
+  static std::vector<char> Contents(const std::string& path) {
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
+    const std::streamoff size = in ? static_cast<std::streamoff>(in.tellg()) : 0;
+    std::vector<char> out(static_cast<std::size_t>(std::max<std::streamoff>(size, 0)));
+    in.seekg(0);
+    if (!in.read(out.data(), static_cast<std::streamsize>(out.size()))) out.clear();
+    return out;
+  }
+  std::vector<char> bytes;
+  std::size_t at = 0;
+};
+
+}  // namespace
+
+// The model's context-independent phones scored frame by frame outside the search, for the
+// posteriors of the phone edges: its Gaussians (one codebook per phone, three streams), its
+// mixture weights and its transitions.
+struct SphinxAligner::PhoneScorer {
+  struct Phone {
+    int codebook = 0;
+    int tmat = 0;
+    std::array<int, 3> senones{};
+  };
+  int streams = 0;
+  int densities = 0;
+  int senones = 0;
+  std::vector<int> lengths;
+  std::vector<float> means;           // [codebook][stream][density][dim]
+  std::vector<float> precisions;      // halved inverse variances, same layout
+  std::vector<float> norms;           // [codebook][stream][density]
+  std::vector<std::uint8_t> weights;  // [stream][density][senone]: -log, quantised
+  std::vector<PhoneTransitions> tmats;
+  std::map<std::string, Phone> phones;
+  // A stream's likeliest densities in one codebook for one frame, best first.
+  struct Top {
+    std::array<int, 4> density{};
+    std::array<double, 4> score{};
+  };
+  std::size_t codebooks = 0;
+  std::size_t Length(std::size_t stream) const { return static_cast<std::size_t>(lengths[stream]); }
+  std::size_t Dims() const {
+    std::size_t d = 0;
+    for (int l : lengths) d += static_cast<std::size_t>(l);
+    return d;
+  }
+  bool Load(const std::string& dir, const std::string& mdef);
+  // Each stream's likeliest densities of `codebook` for a frame's `feature`, as the search
+  // scores a frame.
+  void TopDensities(const std::vector<float>& feature, int codebook, std::vector<Top>& tops) const;
+  // The log likelihood of a frame in `senone`, from its codebook's `tops`.
+  double SenoneScore(const std::vector<Top>& tops, int senone) const;
+};
+
+namespace {
+
+constexpr double kVarianceFloor = 1e-4;
+constexpr double kTransitionFloor = 1e-4;
+// The mixture weights' log base: 1.0001, quantised by 2^10.
+const double kWeightStep = 1024 * std::log(1.0001);
+// The posteriors of the phone edges, each phone within 4 frames of its best-path frames (2 and
+// 8 alike): the model's log likelihoods scaled by 0.1 (the tuning sets scored 0.07 to 0.2
+// alike, 0.03 and 1 less), each edge moved 3 frames at most (1 and 2 a little less, 5 alike),
+// leaving each phone a frame.
+constexpr double kPosteriorScale = 0.1;
+constexpr int kPosteriorReachFrames = 4;
+constexpr double kPosteriorMostFrames = 3;
+constexpr double kPosteriorLeastFrames = 1;
+
+bool ReadGaussians(const std::string& path, int& codebooks, int& streams, int& densities,
+                   std::vector<int>& lengths, std::vector<float>& data) {
+  ModelFile f(path);
+  std::int32_t nc = 0, ns = 0, nd = 0;
+  if (!f.ok || !f.Read(nc) || !f.Read(ns) || !f.Read(nd) || nc <= 0 || ns <= 0 || nd <= 0) {
+    return false;
+  }
+  std::vector<std::int32_t> l;
+  if (!f.ReadArray(l, static_cast<std::size_t>(ns))) return false;
+  std::int32_t n = 0;
+  if (!f.Read(n) || !f.ReadArray(data, static_cast<std::size_t>(n))) return false;
+  codebooks = nc;
+  streams = ns;
+  densities = nd;
+  lengths.assign(l.begin(), l.end());
+  std::size_t dims = 0;
+  for (int x : lengths) dims += static_cast<std::size_t>(x);
+  return data.size() == static_cast<std::size_t>(nc) * static_cast<std::size_t>(nd) * dims;
 }
 
 }  // namespace
+
+bool SphinxAligner::PhoneScorer::Load(const std::string& dir, const std::string& mdef) {
+  int count = 0;
+  std::vector<float> variances;
+  int c2 = 0, s2 = 0, d2 = 0;
+  std::vector<int> l2;
+  if (!ReadGaussians(dir + "/means", count, streams, densities, lengths, means) ||
+      !ReadGaussians(dir + "/variances", c2, s2, d2, l2, variances) || c2 != count ||
+      s2 != streams || d2 != densities || l2 != lengths) {
+    return false;
+  }
+  codebooks = static_cast<std::size_t>(count);
+  const std::size_t dims = Dims();
+  precisions.resize(variances.size());
+  norms.assign(static_cast<std::size_t>(count * streams * densities), 0.0f);
+  for (int c = 0; c < count; ++c) {
+    std::size_t base = static_cast<std::size_t>(c) * static_cast<std::size_t>(densities) * dims;
+    for (int s = 0, from = 0; s < streams; from += lengths[static_cast<std::size_t>(s)], ++s) {
+      const int length = lengths[static_cast<std::size_t>(s)];
+      for (int d = 0; d < densities; ++d) {
+        double norm = 0;
+        for (int k = 0; k < length; ++k) {
+          const std::size_t at =
+              base + static_cast<std::size_t>(from) * static_cast<std::size_t>(densities) +
+              static_cast<std::size_t>(d * length + k);
+          const double v = std::max<double>(variances[at], kVarianceFloor);
+          precisions[at] = static_cast<float>(0.5 / v);
+          norm -= 0.5 * std::log(2 * 3.14159265358979323846 * v);
+        }
+        norms[static_cast<std::size_t>((c * streams + s) * densities + d)] =
+            static_cast<float>(norm);
+      }
+    }
+  }
+  ModelFile dump = ModelFile::Dump(dir + "/sendump");
+  std::int32_t rows = 0, columns = 0;
+  if (!dump.ok || !dump.Read(rows) || !dump.Read(columns) || rows != densities || columns <= 0 ||
+      !dump.ReadArray(weights, static_cast<std::size_t>(streams * rows * columns))) {
+    return false;
+  }
+  senones = columns;
+  ModelFile t(dir + "/transition_matrices");
+  std::int32_t n = 0, from = 0, to = 0, size = 0;
+  std::vector<float> values;
+  if (!t.ok || !t.Read(n) || !t.Read(from) || !t.Read(to) || from != 3 || to != 4 ||
+      !t.Read(size) || !t.ReadArray(values, static_cast<std::size_t>(size)) ||
+      size != n * from * to) {
+    return false;
+  }
+  tmats.assign(static_cast<std::size_t>(n), {});
+  for (std::size_t m = 0; m < tmats.size(); ++m) {
+    for (std::size_t a = 0; a < 3; ++a) {
+      for (std::size_t b = 0; b < 4; ++b) {
+        const double p = values[(m * 3 + a) * 4 + b];
+        tmats[m][a][b] = b >= a && p > 0 ? std::log(std::max(p, kTransitionFloor))
+                                         : -std::numeric_limits<double>::infinity();
+      }
+    }
+  }
+  std::ifstream in(mdef);
+  std::string line;
+  int index = 0;
+  while (std::getline(in, line)) {
+    std::istringstream fields(line);
+    std::string name, left, right, position, attribute;
+    Phone p;
+    if (!(fields >> name >> left >> right >> position >> attribute >> p.tmat >> p.senones[0] >>
+          p.senones[1] >> p.senones[2]) ||
+        left != "-") {
+      continue;
+    }
+    p.codebook = index++;
+    if (p.codebook >= count || p.tmat < 0 || p.tmat >= n) return false;
+    for (int senone : p.senones) {
+      if (senone < 0 || senone >= senones) return false;
+    }
+    phones[name] = p;
+  }
+  return !phones.empty();
+}
+
+namespace {}  // namespace
+
+void FollowPosteriorStarts(std::vector<AlignedPhone>& path, const std::vector<double>& starts) {
+  if (starts.size() != path.size()) return;
+  for (std::size_t i = 0; i < path.size(); ++i) {
+    if (!std::isfinite(starts[i])) continue;
+    const long frame = std::lround(starts[i]);
+    const bool joined = i > 0 && path[i - 1].end == path[i].start;
+    if (joined && frame > path[i - 1].start && frame < path[i].end) {
+      path[i].start = static_cast<int>(frame);
+      path[i - 1].end = path[i].start;
+    }
+    path[i].posteriorStart = starts[i];
+    path[i].posteriorOf = path[i].start;
+  }
+}
+
+void EdgeSeconds(const std::vector<AlignedPhone>& phones, double frameSeconds, double offsetSeconds,
+                 std::vector<double>& starts, std::vector<double>& ends) {
+  const auto seconds = [&](double frames) { return frames * frameSeconds + offsetSeconds; };
+  const auto startOf = [&](const AlignedPhone& p) {
+    return seconds(p.posteriorOf == p.start ? p.posteriorStart : p.start);
+  };
+  starts.clear();
+  ends.clear();
+  for (std::size_t i = 0; i < phones.size(); ++i) {
+    starts.push_back(startOf(phones[i]));
+    const bool joined = i + 1 < phones.size() && phones[i + 1].start == phones[i].end;
+    ends.push_back(joined ? startOf(phones[i + 1]) : seconds(phones[i].end));
+  }
+}
 
 bool IsModelVowel(const std::string& phone) {
   static const char* const vowels[] = {"AA", "AE", "AH", "AO", "AW", "AY", "EH", "ER",
@@ -78,6 +340,14 @@ bool IsDarkL(const std::vector<AlignedPhone>& phones, std::size_t at) {
   if (at == 0 || at >= phones.size() || phones[at].phone != "L") return false;
   if (!IsModelVowel(phones[at - 1].phone)) return false;
   return at + 1 == phones.size() || !IsModelVowel(phones[at + 1].phone);
+}
+
+bool IsStopIntoVowel(const std::vector<AlignedPhone>& phones, std::size_t at) {
+  static const char* const stops[] = {"P", "B", "T", "D", "K", "G"};
+  if (at + 1 >= phones.size() || phones[at].end != phones[at + 1].start) return false;
+  const std::string& stop = phones[at].phone;
+  return IsModelVowel(phones[at + 1].phone) &&
+         std::any_of(std::begin(stops), std::end(stops), [&](const char* s) { return stop == s; });
 }
 
 void HoldOpeningClosures(const std::vector<AlignedPhone>& phones, double least, double keep,
@@ -164,6 +434,8 @@ AlignResult SphinxAligner::Load(const std::string& dir, const std::string& mdef)
   modelDir = dir;
   mdefPath = mdef;
   if (!std::ifstream(mdef) || !std::ifstream(dir + "/means")) return AlignResult::ModelMissing;
+  scorer = std::make_unique<PhoneScorer>();
+  if (!scorer->Load(dir, mdef)) scorer.reset();
   return Start(1e-80) ? AlignResult::Ok : AlignResult::ModelMissing;
 }
 
@@ -190,7 +462,8 @@ AlignResult SphinxAligner::Decode(const std::vector<short>& samples, const std::
   // utterance for the search.
   genrand_seed(kDitherSeed);
   fe_start_stream(ps_get_fe(ps));
-  SetCepstralMean(ps, samples);
+  std::vector<std::vector<float>> cepstra;
+  SetCepstralMean(ps, samples, cepstra);
   genrand_seed(kDitherSeed);
   if (ps_start_utt(ps) != 0) return AlignResult::NoAlignment;
   for (std::size_t at = 0; at < samples.size(); at += kBlockSamples) {
@@ -224,7 +497,127 @@ AlignResult SphinxAligner::Decode(const std::vector<short>& samples, const std::
     p.start -= base;
     p.end -= base;
   }
+  SetPosteriorStarts(cepstra, out);
   return AlignResult::Ok;
+}
+
+namespace {
+
+// The model's three streams for frame `t`: the cepstra, their change over 2 frames either
+// side, and that change's change, the recording's ends repeated.
+void FrameFeatures(const std::vector<std::vector<float>>& cepstra, int t, std::vector<float>& out) {
+  const auto c = [&](int at) -> const std::vector<float>& {
+    const int last = static_cast<int>(cepstra.size()) - 1;
+    return cepstra[static_cast<std::size_t>(std::clamp(at, 0, last))];
+  };
+  const std::size_t length = cepstra[0].size();
+  out.resize(3 * length);
+  for (std::size_t k = 0; k < length; ++k) {
+    out[k] = c(t)[k];
+    out[length + k] = c(t + 2)[k] - c(t - 2)[k];
+    out[2 * length + k] = (c(t + 3)[k] - c(t - 1)[k]) - (c(t + 1)[k] - c(t - 3)[k]);
+  }
+}
+
+}  // namespace
+
+void SphinxAligner::PhoneScorer::TopDensities(const std::vector<float>& feature, int codebook,
+                                              std::vector<Top>& tops) const {
+  tops.assign(static_cast<std::size_t>(streams), {});
+  const std::size_t dims = Dims();
+  const auto d = static_cast<std::size_t>(densities);
+  for (std::size_t s = 0, offset = 0; s < tops.size(); offset += Length(s), ++s) {
+    const std::size_t length = Length(s);
+    Top& top = tops[s];
+    top.score.fill(-std::numeric_limits<double>::infinity());
+    const std::size_t base = static_cast<std::size_t>(codebook) * d * dims + offset * d;
+    const float* x = feature.data() + offset;
+    for (std::size_t k = 0; k < d; ++k) {
+      const float* mean = means.data() + base + k * length;
+      const float* precision = precisions.data() + base + k * length;
+      double score = norms[(static_cast<std::size_t>(codebook) * tops.size() + s) * d + k];
+      for (std::size_t i = 0; i < length; ++i) {
+        const double diff = x[i] - mean[i];
+        score -= diff * diff * precision[i];
+      }
+      if (score <= top.score.back()) continue;
+      std::size_t at = top.score.size() - 1;
+      for (; at > 0 && top.score[at - 1] < score; --at) {
+        top.score[at] = top.score[at - 1];
+        top.density[at] = top.density[at - 1];
+      }
+      top.score[at] = score;
+      top.density[at] = static_cast<int>(k);
+    }
+  }
+}
+
+double SphinxAligner::PhoneScorer::SenoneScore(const std::vector<Top>& tops, int senone) const {
+  double total = 0;
+  for (std::size_t s = 0; s < tops.size(); ++s) {
+    const Top& top = tops[s];
+    double sum = 0;
+    for (std::size_t k = 0; k < top.score.size(); ++k) {
+      const std::size_t w =
+          (s * static_cast<std::size_t>(densities) + static_cast<std::size_t>(top.density[k])) *
+              static_cast<std::size_t>(senones) +
+          static_cast<std::size_t>(senone);
+      sum += std::exp(top.score[k] - top.score[0] - weights[w] * kWeightStep);
+    }
+    total += top.score[0] + std::log(sum);
+  }
+  return total;
+}
+
+void SphinxAligner::SetPosteriorStarts(const std::vector<std::vector<float>>& cepstra,
+                                       std::vector<AlignedPhone>& path) const {
+  if (scorer == nullptr || path.empty() || cepstra.empty()) return;
+  const PhoneScorer& m = *scorer;
+  // The search's frames are the front end's, its last one sometimes left out.
+  const int frames = path.back().end;
+  if (frames <= 0 || static_cast<int>(cepstra.size()) + 1 < frames ||
+      m.Dims() != 3 * cepstra[0].size()) {
+    return;
+  }
+  std::vector<PhoneTransitions> chain;
+  std::vector<const PhoneScorer::Phone*> models;
+  std::vector<int> from;
+  std::vector<int> to;
+  for (const AlignedPhone& p : path) {
+    const auto found = m.phones.find(p.phone);
+    if (found == m.phones.end()) return;
+    models.push_back(&found->second);
+    PhoneTransitions a = m.tmats[static_cast<std::size_t>(found->second.tmat)];
+    for (auto& row : a) {
+      for (double& x : row) x *= kPosteriorScale;
+    }
+    chain.push_back(a);
+    from.push_back(std::max(0, p.start - kPosteriorReachFrames));
+    to.push_back(std::min(frames, p.end + kPosteriorReachFrames));
+  }
+  // Frames are asked for in order: each frame's features and each codebook's best densities
+  // are found once.
+  std::vector<float> feature;
+  int featureFrame = -1;
+  std::vector<std::vector<PhoneScorer::Top>> tops(m.codebooks);
+  const auto emit = [&](std::size_t i, int state, int t) {
+    if (t != featureFrame) {
+      featureFrame = t;
+      FrameFeatures(cepstra, t, feature);
+      for (auto& top : tops) top.clear();
+    }
+    const PhoneScorer::Phone& phone = *models[i];
+    std::vector<PhoneScorer::Top>& top = tops[static_cast<std::size_t>(phone.codebook)];
+    if (top.empty()) m.TopDensities(feature, phone.codebook, top);
+    return kPosteriorScale * m.SenoneScore(top, phone.senones[static_cast<std::size_t>(state)]);
+  };
+  const std::vector<std::vector<FramePosterior>> posteriors =
+      PhoneStartPosteriors(chain, from, to, frames, emit);
+  if (posteriors.size() != path.size()) return;
+  std::vector<int> best;
+  for (const AlignedPhone& p : path) best.push_back(p.start);
+  FollowPosteriorStarts(
+      path, PosteriorStarts(best, posteriors, kPosteriorMostFrames, kPosteriorLeastFrames));
 }
 
 AlignResult SphinxAligner::Align(const std::vector<short>& samples, const std::string& jsgf,

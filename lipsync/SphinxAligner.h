@@ -6,16 +6,33 @@
 #include <string>
 #include <vector>
 
+#include "phonePosteriors.h"
+
 namespace lipsync {
 
-// A phone the aligner placed: its name and its 10 ms frames [start, end).
+// A phone the aligner placed: its name and its 10 ms frames [start, end). `posteriorStart`
+// is its mean start under the model's posteriors, in frames (a fraction between), good while
+// `start` is still `posteriorOf`: a rule that moves the edge leaves the best path's frame.
 struct AlignedPhone {
   std::string phone;
   int start = 0;
   int end = 0;
+  double posteriorStart = 0;
+  int posteriorOf = -1;
 };
 
 enum class AlignResult { Ok, NoAlignment, Cancelled, ModelMissing };
+
+// The best path's frames follow `starts` (each phone's posterior start, in frames): each edge
+// moves to the nearest frame where both phones beside it keep one, so that the rules on
+// frames see it; each phone notes its posterior start against its new frame.
+void FollowPosteriorStarts(std::vector<AlignedPhone>& path, const std::vector<double>& starts);
+
+// Each phone's start and end in seconds, frames `frameSeconds` apart and `offsetSeconds` on:
+// its posterior start where that still holds, else its frame; a phone ends where the next
+// one starts.
+void EdgeSeconds(const std::vector<AlignedPhone>& phones, double frameSeconds, double offsetSeconds,
+                 std::vector<double>& starts, std::vector<double>& ends);
 
 // True for the model's vowels.
 bool IsModelVowel(const std::string& phone);
@@ -23,6 +40,9 @@ bool IsModelVowel(const std::string& phone);
 // An English l after a vowel and before a consonant, a pause or the end is dark: the tongue
 // lifts out of sight and the lips go on showing the vowel, so it keys no shape of its own.
 bool IsDarkL(const std::vector<AlignedPhone>& phones, std::size_t at);
+
+// A stop (P, B, T, D, K, G) at `at` followed, with no gap, by a vowel.
+bool IsStopIntoVowel(const std::vector<AlignedPhone>& phones, std::size_t at);
 
 // An M, B or P that opens speech (first, or after a pause) before a vowel ends `least` seconds
 // after its start at the earliest, the vowel keeping `keep`: on voices of other languages the
@@ -63,7 +83,12 @@ class SphinxAligner {
 
  private:
   struct Decoder;
+  struct PhoneScorer;
   std::unique_ptr<Decoder> decoder;
+  std::unique_ptr<PhoneScorer> scorer;
+  // The phones' starts from the posteriors of the model's own scores of `cepstra`.
+  void SetPosteriorStarts(const std::vector<std::vector<float>>& cepstra,
+                          std::vector<AlignedPhone>& path) const;
   AlignResult Decode(const std::vector<short>& samples, const std::string& jsgf,
                      const std::function<bool(double)>& step, std::vector<AlignedPhone>& out);
   bool Start(double beam);

@@ -1,9 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "AutoKey.h"
+#include "Pelkowaves.h"
+#include "Resampler.h"
 #include "SphinxAligner.h"
 
 namespace {
@@ -156,4 +162,131 @@ TEST(SphinxAligner, AnLOpensIntoItsVowelLater) {
   std::vector<double> ends = {0.05, 0.09};
   lipsync::DelayLIntoVowels(shortVowel, 0.02, 0.03, starts, ends);
   EXPECT_NEAR(ends[0], 0.06, 1e-9);
+}
+
+TEST(SphinxAligner, EdgesTakeThePosteriorStartWhileItsFrameHolds) {
+  struct Case {
+    std::vector<lipsync::AlignedPhone> phones;
+    std::vector<double> starts;
+    std::vector<double> ends;
+  };
+  const Case cases[] = {
+      // The posterior start of the second phone is the first one's end too.
+      {{{"SIL", 0, 10, 0.0, 0}, {"AA", 10, 20, 10.5, 10}, {"B", 20, 30, 19.25, 20}},
+       {0.0, 0.105, 0.1925},
+       {0.105, 0.1925, 0.3}},
+      // A rule moved the second phone's start: its frame, not the stale posterior.
+      {{{"SIL", 0, 12, 0.0, 0}, {"AA", 12, 20, 10.5, 10}}, {0.0, 0.12}, {0.12, 0.2}},
+      // None given: the frames.
+      {{{"M", 3, 8}, {"AA", 8, 15}}, {0.03, 0.08}, {0.08, 0.15}},
+      // A gap: the phone before ends at its own frame.
+      {{{"M", 3, 8, 3.0, 3}, {"SIL", 9, 15, 8.5, 9}}, {0.03, 0.085}, {0.08, 0.15}},
+  };
+  for (std::size_t c = 0; c < std::size(cases); ++c) {
+    std::vector<double> starts;
+    std::vector<double> ends;
+    lipsync::EdgeSeconds(cases[c].phones, 0.01, 0.0, starts, ends);
+    ASSERT_EQ(starts.size(), cases[c].starts.size()) << c;
+    for (std::size_t i = 0; i < starts.size(); ++i) {
+      EXPECT_NEAR(starts[i], cases[c].starts[i], 1e-12) << "case " << c << " phone " << i;
+      EXPECT_NEAR(ends[i], cases[c].ends[i], 1e-12) << "case " << c << " phone " << i;
+    }
+  }
+  // The offset moves every edge alike.
+  std::vector<double> starts;
+  std::vector<double> ends;
+  lipsync::EdgeSeconds({{"AA", 10, 20, 10.5, 10}}, 0.01, 0.006, starts, ends);
+  EXPECT_NEAR(starts[0], 0.111, 1e-12);
+  EXPECT_NEAR(ends[0], 0.206, 1e-12);
+}
+
+TEST(SphinxAligner, FramesFollowThePosteriorStarts) {
+  struct Case {
+    std::vector<lipsync::AlignedPhone> path;
+    std::vector<double> starts;
+    std::vector<std::pair<int, int>> frames;  // each phone's start and end after
+  };
+  const Case cases[] = {
+      // Each edge to the nearest frame.
+      {{{"SIL", 0, 10}, {"AA", 10, 20}, {"B", 20, 30}},
+       {0, 11.4, 18.6},
+       {{0, 11}, {11, 19}, {19, 30}}},
+      // Half a frame rounds away from zero.
+      {{{"SIL", 0, 10}, {"AA", 10, 20}}, {0, 10.5}, {{0, 11}, {11, 20}}},
+      // Not so far that a phone would lose its last frame.
+      {{{"SIL", 0, 10}, {"AA", 10, 12}, {"B", 12, 20}},
+       {0, 12.2, 13.0},
+       {{0, 10}, {10, 13}, {13, 20}}},
+      // A gap in the path is left alone.
+      {{{"M", 0, 8}, {"SIL", 9, 15}}, {0, 10.2}, {{0, 8}, {9, 15}}},
+  };
+  for (std::size_t c = 0; c < std::size(cases); ++c) {
+    std::vector<lipsync::AlignedPhone> path = cases[c].path;
+    lipsync::FollowPosteriorStarts(path, cases[c].starts);
+    for (std::size_t i = 0; i < path.size(); ++i) {
+      EXPECT_EQ(path[i].start, cases[c].frames[i].first) << "case " << c << " phone " << i;
+      EXPECT_EQ(path[i].end, cases[c].frames[i].second) << "case " << c << " phone " << i;
+      EXPECT_EQ(path[i].posteriorOf, path[i].start) << "case " << c << " phone " << i;
+      EXPECT_DOUBLE_EQ(path[i].posteriorStart, cases[c].starts[i]) << "case " << c;
+    }
+  }
+}
+
+TEST(SphinxAligner, AStopIntoAVowelIsFoundWhereTheyMeet) {
+  struct Case {
+    const char* phones;
+    std::size_t at;
+    bool found;
+  };
+  const Case cases[] = {
+      {"P AA", 0, true},    {"B IY", 0, true}, {"T EH", 0, true},  {"D OW", 0, true},
+      {"K AE", 0, true},    {"G UW", 0, true}, {"S AA", 0, false},  // not a stop
+      {"M AA", 0, false},                                           // a nasal
+      {"T R AA", 0, false},                                         // a consonant between
+      {"AA T", 1, false},                                           // nothing after
+      {"T SIL", 0, false},                                          // a pause after
+      {"AA T", 5, false},                                           // past the end
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(lipsync::IsStopIntoVowel(PhonesOf(c.phones), c.at), c.found) << c.phones;
+  }
+  // A gap between them is no edge to move.
+  EXPECT_FALSE(lipsync::IsStopIntoVowel({{"T", 0, 5}, {"AA", 6, 10}}, 0));
+}
+
+TEST(SphinxAligner, AlignedPhonesStartWhereTheirPosteriorsPutThem) {
+  const std::string wave =
+      (std::filesystem::temp_directory_path() / "pelko-aligner-posteriors.wav").string();
+  const std::string say = "espeak-ng -v en-us -w '" + wave + "' \"My map is big.\"";
+  if (std::system(say.c_str()) != 0) GTEST_SKIP() << "espeak-ng is not installed";
+  Pelkowaves clip;
+  ASSERT_EQ(clip.Load(wave), 0);
+  const lipsync::ClipAudio audio{clip.Data(), clip.DataLength(), static_cast<int>(clip.sampleRate),
+                                 clip.channels, clip.bitsPerSample};
+  std::vector<short> samples;
+  ASSERT_TRUE(lipsync::ResampleTo16kMono(audio, 0, clip.DataLength() / 2, samples));
+  lipsync::SphinxAligner aligner;
+  ASSERT_EQ(aligner.Load(PELKO_SPHINX_MODEL, PELKO_CI_MDEF), lipsync::AlignResult::Ok);
+  const std::string grammar =
+      "#JSGF V1.0;\ngrammar align;\npublic <utterance> = [ SIL ] M AY M AE P IH Z B IH G "
+      "[ SIL ] ;\n";
+  std::vector<lipsync::AlignedPhone> phones;
+  ASSERT_EQ(aligner.Align(
+                samples, grammar, [](double) { return true; }, phones),
+            lipsync::AlignResult::Ok);
+  ASSERT_GE(phones.size(), 10u);
+  int between = 0;
+  for (std::size_t i = 0; i < phones.size(); ++i) {
+    const lipsync::AlignedPhone& p = phones[i];
+    // Each start holds its posterior, its frame the nearest one to it.
+    EXPECT_EQ(p.posteriorOf, p.start) << p.phone;
+    EXPECT_LE(std::abs(p.posteriorStart - p.start), 0.5 + 1e-9) << p.phone;
+    if (i > 0) {
+      EXPECT_GT(p.posteriorStart, phones[i - 1].posteriorStart) << p.phone;
+    }
+    if (std::abs(p.posteriorStart - std::round(p.posteriorStart)) > 1e-6) ++between;
+  }
+  // The posteriors put starts between frames, which the best path never does.
+  EXPECT_GT(between, 0);
+  std::filesystem::remove(wave);
 }

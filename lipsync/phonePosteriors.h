@@ -1,0 +1,38 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <functional>
+#include <vector>
+
+namespace lipsync {
+
+// A phone model's transitions: log a[from][to] between its three states, column 3 the exit to
+// the next phone's first state; minus infinity where there is none.
+using PhoneTransitions = std::array<std::array<double, 4>, 3>;
+
+// A frame and the posterior that a phone starts there.
+struct FramePosterior {
+  int frame = 0;
+  double posterior = 0;
+};
+
+// The forward-backward posteriors of a chain of three-state phones over `frames` frames: for
+// each phone, where it starts (the first phone at frame 0). Phone i may only be in frames
+// [from[i], to[i]), which keeps the work near a known path. `emit(i, state, frame)` is the log
+// likelihood of a frame in a phone's state. Empty when no path passes the whole chain.
+std::vector<std::vector<FramePosterior>> PhoneStartPosteriors(
+    const std::vector<PhoneTransitions>& phones, const std::vector<int>& from,
+    const std::vector<int>& to, int frames,
+    const std::function<double(std::size_t, int, int)>& emit);
+
+// The mean frame of `starts`, weighted by their posteriors; `fallback` when they weigh nothing.
+double MeanStart(const std::vector<FramePosterior>& starts, double fallback);
+
+// Each phone's start from its posteriors (its mean), at most `most` frames from `best` (the
+// best path's start) and leaving each phone `least` frames; `best` where a phone has none.
+std::vector<double> PosteriorStarts(const std::vector<int>& best,
+                                    const std::vector<std::vector<FramePosterior>>& starts,
+                                    double most, double least);
+
+}  // namespace lipsync
