@@ -46,6 +46,9 @@ else
 fi
 keys Return                           # OK
 gone "Auto Key from"
+# The progress box shows only once the job has run 400 ms: wait past that, so that a job still
+# at work has its box up, and wait for the box to go.
+sleep 1
 gone "Auto Key"
 xdotool search --onlyvisible --name "^Notice" >/dev/null 2>&1 && fail "a notice after the auto-key"
 activate "before.txt"
