@@ -2,11 +2,17 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <bit>
 #include <charconv>
+#include <cstdint>
 #include <cstring>
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#endif
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+#define PELKO_KEY_SCAN_AVX2 1
 #endif
 
 #include "LineReader.h"
@@ -237,24 +243,10 @@ void AppendHeader(std::string& text, int value, std::string_view label) {
   text += kLineEnd;
 }
 
-}  // namespace
-
-int ReadKeyLine(std::string_view line, const KeyLineLimits& limits, int previousFrame,
-                PhonemeKey& key) {
-  int frame = 0;
-  int phoneme = 0;
-  if (!KeyNumbers(line, frame, phoneme)) return ProjectKeyError;
-  // The sheet, the preview and the writer index the phoneme table with these, the track
-  // relies on ascending frames, and play ranges on frames inside the clip.
-  if (phoneme < 0 || phoneme >= limits.phonemeCount) return ProjectKeyError;
-  if (frame < 0 || frame >= limits.frameCount) return ProjectKeyError;
-  if (frame <= previousFrame) return ProjectKeyError;
-  key = {frame, phoneme};
-  return ProjectRead;
-}
-
-std::size_t TakePlainKeyLines(std::string_view text, const KeyLineLimits& limits, int previousFrame,
-                              PhonemeKey* keys, std::size_t most, std::size_t& taken) {
+// TakePlainKeyLines for every CPU.
+std::size_t TakePlainKeyLinesPortable(std::string_view text, const KeyLineLimits& limits,
+                                      int previousFrame, PhonemeKey* keys, std::size_t most,
+                                      std::size_t& taken) {
   const char* const start = text.data();
   const char* const end = start + text.size();
   const char* p = start;
@@ -285,6 +277,213 @@ std::size_t TakePlainKeyLines(std::string_view text, const KeyLineLimits& limits
   }
   taken = n;
   return static_cast<std::size_t>(p - start);
+}
+
+#if PELKO_KEY_SCAN_AVX2
+#define PELKO_AVX2 __attribute__((target("avx2,bmi,bmi2,popcnt")))
+
+// The bytes a line's digits go to for the multiply-adds, for each count of frame and phoneme
+// digits (1 to 8): the frame's into bytes 0 to 7 and the phoneme's into 8 to 15, each ending at
+// the last byte with zeros before it (a byte with its top bit set reads as zero).
+struct DigitShuffles {
+  alignas(16) std::uint8_t control[9][9][16];
+};
+
+constexpr DigitShuffles MakeDigitShuffles() {
+  DigitShuffles shuffles{};
+  for (int frame = 0; frame <= 8; ++frame) {
+    for (int phoneme = 0; phoneme <= 8; ++phoneme) {
+      std::uint8_t* const control = shuffles.control[frame][phoneme];
+      for (int j = 0; j < 8; ++j) {
+        control[j] = static_cast<std::uint8_t>(j >= 8 - frame ? j - (8 - frame) : 0x80);
+        control[8 + j] =
+            static_cast<std::uint8_t>(j >= 8 - phoneme ? frame + 1 + j - (8 - phoneme) : 0x80);
+      }
+    }
+  }
+  return shuffles;
+}
+
+constexpr DigitShuffles kDigitShuffles = MakeDigitShuffles();
+
+// The smallest number of each count of digits that "%i" reads as decimal: below it, the number
+// starts with a 0 and is octal. A lone 0 is decimal.
+constexpr std::uint32_t kLeastOfDigits[9] = {0,      0,       10,        100,       1000,
+                                             10'000, 100'000, 1'000'000, 10'000'000};
+
+// The bytes a line's two numbers are read from at once.
+constexpr std::ptrdiff_t kLineBytes = 16;
+
+// The LFs in the whole 64-byte blocks from `p`, then those of the rest of the text, as offsets
+// from `p`: at least `want` of them when there are, all of a block's written before the count is
+// looked at (`offsets` holds want + 64). Stops at a block without one past the line bound.
+PELKO_AVX2 std::size_t LineFeedOffsetsAvx2(const char* p, const char* end, std::size_t want,
+                                           std::uint32_t* offsets) {
+  const __m256i lineFeed = _mm256_set1_epi8('\n');
+  const auto size = static_cast<std::size_t>(end - p);
+  std::size_t n = 0;
+  std::uint32_t block = 0;
+  for (; n < want && block + 64 <= size; block += 64) {
+    const __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + block));
+    const __m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + block + 32));
+    std::uint64_t found =
+        static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(low, lineFeed))) |
+        static_cast<std::uint64_t>(
+            static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(high, lineFeed))))
+            << 32;
+    const auto count = static_cast<std::size_t>(_mm_popcnt_u64(found));
+    std::uint32_t* const out = offsets + n;
+    // Four at once, whatever the count: a block holds about three key lines, and a branch on a
+    // count that changes from block to block would be mispredicted.
+    for (int i = 0; i < 4; ++i) {
+      out[i] = block + static_cast<std::uint32_t>(_tzcnt_u64(found));
+      found = _blsr_u64(found);
+    }
+    for (std::size_t i = 4; found != 0; ++i) {
+      out[i] = block + static_cast<std::uint32_t>(_tzcnt_u64(found));
+      found = _blsr_u64(found);
+    }
+    n += count;
+    if (count == 0 && block > kMaxLineLength) return n;
+  }
+  for (const char* q = p + block; n < want && q < end;) {
+    const auto* const at =
+        static_cast<const char*>(std::memchr(q, '\n', static_cast<std::size_t>(end - q)));
+    if (at == nullptr) break;
+    offsets[n++] = static_cast<std::uint32_t>(at - p);
+    q = at + 1;
+  }
+  return n;
+}
+
+// PlainKeyNumbers for a line with kLineBytes readable at `p`: the digits found by one compare,
+// moved into place by one shuffle and multiplied out for both numbers together.
+PELKO_AVX2 inline bool PlainKeyNumbersAvx2(const char* p, PhonemeKey& key) {
+  const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  const __m128i values = _mm_sub_epi8(bytes, _mm_set1_epi8('0'));
+  const __m128i digitBytes =
+      _mm_cmpeq_epi8(_mm_subs_epu8(values, _mm_set1_epi8(9)), _mm_setzero_si128());
+  const unsigned others = ~static_cast<unsigned>(_mm_movemask_epi8(digitBytes));
+  const unsigned frameDigits = _tzcnt_u32(others);
+  const unsigned phonemeDigits = _tzcnt_u32(others >> (frameDigits + 1));
+  // Each check its own branch: they are all taken the same way line after line.
+  if (frameDigits - 1 > 7) return false;
+  if (phonemeDigits - 1 > 7) return false;
+  // The phoneme's end must be among the bytes looked at.
+  if (frameDigits + phonemeDigits >= kLineBytes - 1) return false;
+  if (p[frameDigits] != ',') return false;
+  const __m128i digits =
+      _mm_shuffle_epi8(values, _mm_load_si128(reinterpret_cast<const __m128i*>(
+                                   kDigitShuffles.control[frameDigits][phonemeDigits])));
+  const __m128i pairs = _mm_maddubs_epi16(digits, _mm_set1_epi16(0x010A));
+  const __m128i fours = _mm_madd_epi16(pairs, _mm_set1_epi32(0x00010064));
+  const __m128i both = _mm_madd_epi16(_mm_packs_epi32(fours, fours), _mm_set1_epi32(0x00012710));
+  const auto numbers = static_cast<std::uint64_t>(_mm_cvtsi128_si64(both));
+  const auto frame = static_cast<std::uint32_t>(numbers);
+  const auto phoneme = static_cast<std::uint32_t>(numbers >> 32);
+  // A leading 0 before a digit is octal, a lone 0 phoneme before an x hexadecimal: the general
+  // reading's.
+  if (frame < kLeastOfDigits[frameDigits]) return false;
+  if (phoneme < kLeastOfDigits[phonemeDigits]) return false;
+  if ((p[frameDigits + 1 + phonemeDigits] | 0x20) == 'x' && phoneme == 0) return false;
+  key = {static_cast<std::int32_t>(frame), static_cast<std::int32_t>(phoneme)};
+  return true;
+}
+
+// TakePlainKeyLines on a CPU with AVX2 and BMI2: the LFs of a stretch found first, then its
+// lines read in a loop whose every branch goes the same way until a line is not taken.
+PELKO_AVX2 std::size_t TakePlainKeyLinesAvx2(std::string_view text, const KeyLineLimits& limits,
+                                             int previousFrame, PhonemeKey* keys, std::size_t most,
+                                             std::size_t& taken) {
+  const char* const start = text.data();
+  const char* const end = start + text.size();
+  const std::int32_t frameCount = limits.frameCount;
+  const std::int32_t phonemeCount = limits.phonemeCount;
+  const char* p = start;
+  std::size_t n = 0;
+  std::array<std::uint32_t, kLinesAhead + 64> offsets;
+  while (n < most) {
+    const std::size_t want = std::min(most - n, kLinesAhead);
+    const std::size_t found = std::min(LineFeedOffsetsAvx2(p, end, want, offsets.data()), want);
+    if (found == 0) break;
+    const char* const from = p;
+    std::size_t k = 0;
+    for (; k < found; ++k) {
+      const char* const lineFeed = from + offsets[k];
+      // A line over the bound goes to the line reader, which refuses it.
+      if (static_cast<std::size_t>(lineFeed - p) > kMaxLineLength) break;
+      PhonemeKey& key = keys[n + k];
+      const bool plain =
+          end - p >= kLineBytes ? PlainKeyNumbersAvx2(p, key) : PlainKeyNumbers(p, key);
+      if (!plain) break;
+      if (key.frame >= frameCount) break;
+      if (key.frame <= previousFrame) break;
+      if (key.phoneme >= phonemeCount) break;
+      previousFrame = key.frame;
+      p = lineFeed + 1;
+    }
+    n += k;
+    if (k < found) break;
+  }
+  taken = n;
+  return static_cast<std::size_t>(p - start);
+}
+#endif
+
+// The scan a test selected, or -1 for the fastest this CPU runs.
+std::atomic<int> selectedScan{-1};
+}  // namespace
+
+int ReadKeyLine(std::string_view line, const KeyLineLimits& limits, int previousFrame,
+                PhonemeKey& key) {
+  int frame = 0;
+  int phoneme = 0;
+  if (!KeyNumbers(line, frame, phoneme)) return ProjectKeyError;
+  // The sheet, the preview and the writer index the phoneme table with these, the track
+  // relies on ascending frames, and play ranges on frames inside the clip.
+  if (phoneme < 0 || phoneme >= limits.phonemeCount) return ProjectKeyError;
+  if (frame < 0 || frame >= limits.frameCount) return ProjectKeyError;
+  if (frame <= previousFrame) return ProjectKeyError;
+  key = {frame, phoneme};
+  return ProjectRead;
+}
+
+bool KeyLineScanRuns(KeyLineScan scan) {
+  switch (scan) {
+    case KeyLineScanPortable:
+      return true;
+    case KeyLineScanAvx2:
+#if PELKO_KEY_SCAN_AVX2
+      return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") &&
+             __builtin_cpu_supports("bmi2") && __builtin_cpu_supports("popcnt");
+#else
+      return false;
+#endif
+  }
+  return false;
+}
+
+KeyLineScan SelectedKeyLineScan() {
+  const int selected = selectedScan.load(std::memory_order_relaxed);
+  if (selected >= 0) return static_cast<KeyLineScan>(selected);
+  static const KeyLineScan fastest =
+      KeyLineScanRuns(KeyLineScanAvx2) ? KeyLineScanAvx2 : KeyLineScanPortable;
+  return fastest;
+}
+
+bool SelectKeyLineScan(KeyLineScan scan) {
+  if (!KeyLineScanRuns(scan)) return false;
+  selectedScan.store(scan, std::memory_order_relaxed);
+  return true;
+}
+
+std::size_t TakePlainKeyLines(std::string_view text, const KeyLineLimits& limits, int previousFrame,
+                              PhonemeKey* keys, std::size_t most, std::size_t& taken) {
+#if PELKO_KEY_SCAN_AVX2
+  if (SelectedKeyLineScan() == KeyLineScanAvx2)
+    return TakePlainKeyLinesAvx2(text, limits, previousFrame, keys, most, taken);
+#endif
+  return TakePlainKeyLinesPortable(text, limits, previousFrame, keys, most, taken);
 }
 
 char UnstorableWaveNameCharacter(std::string_view waveFileName) {
