@@ -58,6 +58,15 @@ void BM_ProjectRead(benchmark::State& state) {
 }
 BENCHMARK(BM_ProjectRead)->Unit(benchmark::kMillisecond);
 
+// The same read with the key line scan every CPU runs, for the gain of the one chosen here.
+void BM_ProjectRead_PortableScan(benchmark::State& state) {
+  const KeyLineScan chosen = SelectedKeyLineScan();
+  SelectKeyLineScan(KeyLineScanPortable);
+  BM_ProjectRead(state);
+  SelectKeyLineScan(chosen);
+}
+BENCHMARK(BM_ProjectRead_PortableScan)->Unit(benchmark::kMillisecond);
+
 // The same file read whole into a new buffer of its size.
 void BM_ProjectRead_Baseline(benchmark::State& state) {
   LongProject& p = Project();

@@ -580,6 +580,8 @@ TEST(KeyLineScan, TakesEachLineAtItsBoundsAsTheGeneralReadingReadsIt) {
       {"1,123456789,", {kBig, kBig}, -1},      // nine
       {"1234567,1234567,", {kBig, kBig}, 1},   // both numbers end among the first 15 bytes
       {"12345678,1234567", {kBig, kBig}, -1},  // the phoneme's end not among them
+      {"12345678,12345678,", {kBig, kBig}, -1},
+      {"1234567,12345678,", {kBig, kBig}, -1},
       {"10,1,", {kBig, 10}, 1},
       {"01,1,", {kBig, 10}, 0},  // octal
       {"00,1,", {kBig, 10}, 0},
