@@ -5,6 +5,7 @@
 #include <atomic>
 #include <bit>
 #include <charconv>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #if defined(__SSE2__)
@@ -282,37 +283,58 @@ std::size_t TakePlainKeyLinesPortable(std::string_view text, const KeyLineLimits
 #if PELKO_KEY_SCAN_AVX2
 #define PELKO_AVX2 __attribute__((target("avx2,bmi,bmi2,popcnt")))
 
-// The bytes a line's digits go to for the multiply-adds, for each count of frame and phoneme
-// digits (1 to 8): the frame's into bytes 0 to 7 and the phoneme's into 8 to 15, each ending at
-// the last byte with zeros before it (a byte with its top bit set reads as zero).
-struct DigitShuffles {
-  alignas(16) std::uint8_t control[9][9][16];
+// The bytes read at once from a key line's start.
+constexpr int kLineBytes = 16;
+
+// For each count of frame digits (0 to 16, as found among kLineBytes) and of phoneme digits
+// after the comma (0 to 15): where the digits go for the multiply-adds, the frame's into bytes
+// 0 to 7 and the phoneme's into 8 to 15, each ending at the last byte with zeros before (a byte
+// with its top bit set reads as zero); and the least frame and phoneme taken with them. Below
+// the least, a number starts with a 0 and "%i" reads it as octal; a count of no digits, more
+// than eight, or a phoneme whose end is not among the bytes read takes none.
+struct KeyLineForm {
+  alignas(16) std::uint8_t shuffle[16];
+  std::uint32_t leastFrame;
+  std::uint32_t leastPhoneme;
 };
 
-constexpr DigitShuffles MakeDigitShuffles() {
-  DigitShuffles shuffles{};
-  for (int frame = 0; frame <= 8; ++frame) {
-    for (int phoneme = 0; phoneme <= 8; ++phoneme) {
-      std::uint8_t* const control = shuffles.control[frame][phoneme];
-      for (int j = 0; j < 8; ++j) {
-        control[j] = static_cast<std::uint8_t>(j >= 8 - frame ? j - (8 - frame) : 0x80);
-        control[8 + j] =
-            static_cast<std::uint8_t>(j >= 8 - phoneme ? frame + 1 + j - (8 - phoneme) : 0x80);
-      }
-    }
-  }
-  return shuffles;
+constexpr std::uint32_t kTakesNone = 0xFFFFFFFF;
+
+// A key is written as one 64-bit word, the frame in its low half.
+static_assert(sizeof(PhonemeKey) == 8 && offsetof(PhonemeKey, frame) == 0 &&
+              std::endian::native == std::endian::little);
+
+constexpr std::uint32_t LeastOfDigits(int digits) {
+  std::uint32_t least = digits > 1 ? 1 : 0;
+  for (int i = 1; i < digits; ++i) least *= 10;
+  return least;
 }
 
-constexpr DigitShuffles kDigitShuffles = MakeDigitShuffles();
+struct KeyLineForms {
+  KeyLineForm form[kLineBytes + 1][kLineBytes];
+};
 
-// The smallest number of each count of digits that "%i" reads as decimal: below it, the number
-// starts with a 0 and is octal. A lone 0 is decimal.
-constexpr std::uint32_t kLeastOfDigits[9] = {0,      0,       10,        100,       1000,
-                                             10'000, 100'000, 1'000'000, 10'000'000};
+constexpr KeyLineForms MakeKeyLineForms() {
+  KeyLineForms forms{};
+  for (int frame = 0; frame <= kLineBytes; ++frame) {
+    for (int phoneme = 0; phoneme < kLineBytes; ++phoneme) {
+      KeyLineForm& form = forms.form[frame][phoneme];
+      const bool readable = frame >= 1 && frame <= 8 && phoneme >= 1 && phoneme <= 8 &&
+                            frame + 1 + phoneme < kLineBytes;
+      for (int j = 0; j < 8; ++j) {
+        form.shuffle[j] =
+            static_cast<std::uint8_t>(readable && j >= 8 - frame ? j - (8 - frame) : 0x80);
+        form.shuffle[8 + j] = static_cast<std::uint8_t>(
+            readable && j >= 8 - phoneme ? frame + 1 + j - (8 - phoneme) : 0x80);
+      }
+      form.leastFrame = readable ? LeastOfDigits(frame) : kTakesNone;
+      form.leastPhoneme = readable ? LeastOfDigits(phoneme) : kTakesNone;
+    }
+  }
+  return forms;
+}
 
-// The bytes a line's two numbers are read from at once.
-constexpr std::ptrdiff_t kLineBytes = 16;
+constexpr KeyLineForms kKeyLineForms = MakeKeyLineForms();
 
 // The LFs in the whole 64-byte blocks from `p`, then those of the rest of the text, as offsets
 // from `p`: at least `want` of them when there are, all of a block's written before the count is
@@ -356,9 +378,10 @@ PELKO_AVX2 std::size_t LineFeedOffsetsAvx2(const char* p, const char* end, std::
   return n;
 }
 
-// PlainKeyNumbers for a line with kLineBytes readable at `p`: the digits found by one compare,
-// moved into place by one shuffle and multiplied out for both numbers together.
-PELKO_AVX2 inline bool PlainKeyNumbersAvx2(const char* p, PhonemeKey& key) {
+// The key of a plain key line with kLineBytes readable at `p`, frame in the low half and
+// phoneme in the high, or a frame of kTakesNone for another form: the digits found by one
+// compare, moved into place by one shuffle and multiplied out for both numbers together.
+PELKO_AVX2 inline std::uint64_t PlainKeyNumbersAvx2(const char* p) {
   const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
   const __m128i values = _mm_sub_epi8(bytes, _mm_set1_epi8('0'));
   const __m128i digitBytes =
@@ -366,28 +389,69 @@ PELKO_AVX2 inline bool PlainKeyNumbersAvx2(const char* p, PhonemeKey& key) {
   const unsigned others = ~static_cast<unsigned>(_mm_movemask_epi8(digitBytes));
   const unsigned frameDigits = _tzcnt_u32(others);
   const unsigned phonemeDigits = _tzcnt_u32(others >> (frameDigits + 1));
-  // Each check its own branch: they are all taken the same way line after line.
-  if (frameDigits - 1 > 7) return false;
-  if (phonemeDigits - 1 > 7) return false;
-  // The phoneme's end must be among the bytes looked at.
-  if (frameDigits + phonemeDigits >= kLineBytes - 1) return false;
-  if (p[frameDigits] != ',') return false;
+  const KeyLineForm& form = kKeyLineForms.form[frameDigits][phonemeDigits];
   const __m128i digits =
-      _mm_shuffle_epi8(values, _mm_load_si128(reinterpret_cast<const __m128i*>(
-                                   kDigitShuffles.control[frameDigits][phonemeDigits])));
+      _mm_shuffle_epi8(values, _mm_load_si128(reinterpret_cast<const __m128i*>(form.shuffle)));
   const __m128i pairs = _mm_maddubs_epi16(digits, _mm_set1_epi16(0x010A));
   const __m128i fours = _mm_madd_epi16(pairs, _mm_set1_epi32(0x00010064));
   const __m128i both = _mm_madd_epi16(_mm_packs_epi32(fours, fours), _mm_set1_epi32(0x00012710));
-  const auto numbers = static_cast<std::uint64_t>(_mm_cvtsi128_si64(both));
-  const auto frame = static_cast<std::uint32_t>(numbers);
-  const auto phoneme = static_cast<std::uint32_t>(numbers >> 32);
-  // A leading 0 before a digit is octal, a lone 0 phoneme before an x hexadecimal: the general
-  // reading's.
-  if (frame < kLeastOfDigits[frameDigits]) return false;
-  if (phoneme < kLeastOfDigits[phonemeDigits]) return false;
-  if ((p[frameDigits + 1 + phonemeDigits] | 0x20) == 'x' && phoneme == 0) return false;
-  key = {static_cast<std::int32_t>(frame), static_cast<std::int32_t>(phoneme)};
-  return true;
+  const auto key = static_cast<std::uint64_t>(_mm_cvtsi128_si64(both));
+  const auto frame = static_cast<std::uint32_t>(key);
+  const auto phoneme = static_cast<std::uint32_t>(key >> 32);
+  constexpr std::uint64_t kNone = kTakesNone;
+  // Each check its own branch: they all go the same way line after line.
+  if (frame < form.leastFrame) return kNone;
+  if (phoneme < form.leastPhoneme) return kNone;
+  if (p[frameDigits] != ',') return kNone;
+  // A lone 0 phoneme before an x is hexadecimal to the general reading.
+  if ((p[frameDigits + 1 + phonemeDigits] | 0x20) == 'x' && phoneme == 0) return kNone;
+  return key;
+}
+
+// The key lines ending at `lineFeeds` (offsets from `p`, `found` of them) read into `keys` until
+// one is not taken: their count. `Checked` looks at each line's length and at the bytes left
+// after its start; without it, the caller knows every line is short enough and has them.
+template <bool Checked>
+PELKO_AVX2 inline std::size_t ReadKeyLinesAvx2(const char*& p, const char* end,
+                                               const std::uint32_t* lineFeeds, std::size_t found,
+                                               const KeyLineLimits& limits, int& previousFrame,
+                                               PhonemeKey* keys) {
+  // Compared unsigned, so that no count takes a frame or phoneme of kTakesNone.
+  const auto frameCount = static_cast<std::uint32_t>(std::max(limits.frameCount, 0));
+  const auto phonemeCount = static_cast<std::uint32_t>(std::max(limits.phonemeCount, 0));
+  const char* const from = p;
+  const char* line = p;
+  // Wider than a frame, so that -1 before the first key is below every frame.
+  auto previous = static_cast<std::int64_t>(previousFrame);
+  std::size_t k = 0;
+  for (; k < found; ++k) {
+    const char* const lineFeed = from + lineFeeds[k];
+    std::uint64_t key = 0;
+    if constexpr (Checked) {
+      // A line over the bound goes to the line reader, which refuses it.
+      if (static_cast<std::size_t>(lineFeed - line) > kMaxLineLength) break;
+      if (end - line >= kLineBytes) {
+        key = PlainKeyNumbersAvx2(line);
+      } else {
+        PhonemeKey plain{};
+        if (!PlainKeyNumbers(line, plain)) break;
+        key = static_cast<std::uint32_t>(plain.frame) |
+              static_cast<std::uint64_t>(static_cast<std::uint32_t>(plain.phoneme)) << 32;
+      }
+    } else {
+      key = PlainKeyNumbersAvx2(line);
+    }
+    const auto frame = static_cast<std::uint32_t>(key);
+    if (frame >= frameCount) break;
+    if (static_cast<std::int64_t>(frame) <= previous) break;
+    if (static_cast<std::uint32_t>(key >> 32) >= phonemeCount) break;
+    std::memcpy(&keys[k], &key, sizeof key);
+    previous = frame;
+    line = lineFeed + 1;
+  }
+  p = line;
+  previousFrame = static_cast<int>(previous);
+  return k;
 }
 
 // TakePlainKeyLines on a CPU with AVX2 and BMI2: the LFs of a stretch found first, then its
@@ -397,33 +461,22 @@ PELKO_AVX2 std::size_t TakePlainKeyLinesAvx2(std::string_view text, const KeyLin
                                              std::size_t& taken) {
   const char* const start = text.data();
   const char* const end = start + text.size();
-  const std::int32_t frameCount = limits.frameCount;
-  const std::int32_t phonemeCount = limits.phonemeCount;
+  const KeyLineLimits bounds = limits;  // in registers: the keys' stores cannot change them
   const char* p = start;
   std::size_t n = 0;
-  std::array<std::uint32_t, kLinesAhead + 64> offsets;
+  std::array<std::uint32_t, kLinesAhead + 64> lineFeeds;
   while (n < most) {
     const std::size_t want = std::min(most - n, kLinesAhead);
-    const std::size_t found = std::min(LineFeedOffsetsAvx2(p, end, want, offsets.data()), want);
+    const std::size_t found = std::min(LineFeedOffsetsAvx2(p, end, want, lineFeeds.data()), want);
     if (found == 0) break;
-    const char* const from = p;
-    std::size_t k = 0;
-    for (; k < found; ++k) {
-      const char* const lineFeed = from + offsets[k];
-      // A line over the bound goes to the line reader, which refuses it.
-      if (static_cast<std::size_t>(lineFeed - p) > kMaxLineLength) break;
-      PhonemeKey& key = keys[n + k];
-      const bool plain =
-          end - p >= kLineBytes ? PlainKeyNumbersAvx2(p, key) : PlainKeyNumbers(p, key);
-      if (!plain) break;
-      if (key.frame >= frameCount) break;
-      if (key.frame <= previousFrame) break;
-      if (key.phoneme >= phonemeCount) break;
-      previousFrame = key.frame;
-      p = lineFeed + 1;
-    }
-    n += k;
-    if (k < found) break;
+    const std::uint32_t last = lineFeeds[found - 1];
+    const bool unchecked = last <= kMaxLineLength && end - (p + last) >= kLineBytes;
+    const std::size_t read = unchecked ? ReadKeyLinesAvx2<false>(p, end, lineFeeds.data(), found,
+                                                                 bounds, previousFrame, keys + n)
+                                       : ReadKeyLinesAvx2<true>(p, end, lineFeeds.data(), found,
+                                                                bounds, previousFrame, keys + n);
+    n += read;
+    if (read < found) break;
   }
   taken = n;
   return static_cast<std::size_t>(p - start);
