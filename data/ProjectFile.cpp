@@ -25,7 +25,7 @@ namespace {
 
 constexpr std::string_view kLineEnd = "\r\n";
 
-// Keys read between two appends to the track: a few pages of stack.
+// Keys written between two copies from the track: a few pages of stack.
 constexpr std::size_t kKeyBatch = 512;
 
 // A header line: its number first, then whatever label follows.
@@ -197,22 +197,29 @@ int ReadProjectLines(LineReader& lines, int loadedPhonemeCount, const WaveLoader
   staged.track.Clear();
   const KeyLineLimits limits{frames, loadedPhonemeCount};
   int previousFrame = -1;
-  std::array<PhonemeKey, kKeyBatch> batch;
   for (int left = keyCount; left > 0;) {
+    // The keys are read straight into the track's storage.
+    std::size_t room = 0;
+    PhonemeKey* const keys = staged.track.AppendRoom(static_cast<std::size_t>(left), room);
+    if (keys == nullptr) return ProjectOutOfMemory;
     std::size_t taken = 0;
     const std::size_t bytes =
-        TakePlainKeyLines(lines.Held(), limits, previousFrame, batch.data(),
-                          std::min(static_cast<std::size_t>(left), kKeyBatch), taken);
+        TakePlainKeyLines(lines.Held(), limits, previousFrame, keys, room, taken);
+    int result = ProjectRead;
     if (taken == 0) {
       // A line in another form, a bad one, or the end of what the reader holds.
-      if (!lines.Next(line)) return lines.TooLong() ? ProjectHeaderMismatch : ProjectKeyError;
-      if (ReadKeyLine(line, limits, previousFrame, batch[0]) != ProjectRead) return ProjectKeyError;
-      taken = 1;
+      if (!lines.Next(line))
+        result = lines.TooLong() ? ProjectHeaderMismatch : ProjectKeyError;
+      else if (ReadKeyLine(line, limits, previousFrame, keys[0]) != ProjectRead)
+        result = ProjectKeyError;
+      else
+        taken = 1;
     } else {
       lines.Skip(bytes);
     }
-    if (staged.track.AppendKeys(batch.data(), taken) != 0) return ProjectOutOfMemory;
-    previousFrame = batch[taken - 1].frame;
+    if (taken > 0) previousFrame = keys[taken - 1].frame;
+    staged.track.KeepAppended(taken);
+    if (result != ProjectRead) return result;
     left -= static_cast<int>(taken);
   }
   return ProjectRead;
