@@ -378,3 +378,29 @@ TEST_F(PdataTest, AppendRoomKeptEmptyOrOverfullLeavesTheRunsWhole) {
   EXPECT_EQ(std::pair(track.findKind, track.findIndex),
             std::pair(+FindBefore, static_cast<int>(full)));
 }
+
+TEST_F(PdataTest, KeysKeptOutOfOrderAreFoundAsAppendedOnes) {
+  // A descent inside the kept keys, then one between them and the key before.
+  for (const std::vector<PhonemeKey>& kept :
+       {std::vector<PhonemeKey>{{5, 1}, {3, 2}}, std::vector<PhonemeKey>{{1, 1}}}) {
+    Pdata bulk;
+    Pdata single;
+    ASSERT_EQ(bulk.Append(2, 0), 0);
+    ASSERT_EQ(single.Append(2, 0), 0);
+    std::size_t room = 0;
+    PhonemeKey* const keys = bulk.AppendRoom(kept.size(), room);
+    ASSERT_EQ(room, kept.size());
+    for (std::size_t i = 0; i < kept.size(); ++i) {
+      keys[i] = kept[i];
+      ASSERT_EQ(single.Append(kept[i].frame, kept[i].phoneme), 0);
+    }
+    bulk.KeepAppended(kept.size());
+    for (int probe = 0; probe < 7; ++probe) {
+      bulk.Find(probe);
+      single.Find(probe);
+      EXPECT_EQ(std::pair(bulk.findKind, bulk.findIndex),
+                std::pair(single.findKind, single.findIndex))
+          << kept.size() << " " << probe;
+    }
+  }
+}
