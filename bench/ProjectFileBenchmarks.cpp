@@ -6,9 +6,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "PhonemeFile.h"
 #include "ProjectFile.h"
@@ -58,6 +62,15 @@ void BM_ProjectRead(benchmark::State& state) {
 }
 BENCHMARK(BM_ProjectRead)->Unit(benchmark::kMillisecond);
 
+// The same read with the key line scan every CPU runs, for the gain of the one chosen here.
+void BM_ProjectRead_PortableScan(benchmark::State& state) {
+  const KeyLineScan chosen = SelectedKeyLineScan();
+  SelectKeyLineScan(KeyLineScanPortable);
+  BM_ProjectRead(state);
+  SelectKeyLineScan(chosen);
+}
+BENCHMARK(BM_ProjectRead_PortableScan)->Unit(benchmark::kMillisecond);
+
 // The same file read whole into a new buffer of its size.
 void BM_ProjectRead_Baseline(benchmark::State& state) {
   LongProject& p = Project();
@@ -79,6 +92,53 @@ void BM_ProjectRead_Baseline(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * p.text.size()));
 }
 BENCHMARK(BM_ProjectRead_Baseline)->Unit(benchmark::kMillisecond);
+
+// The LFs in `bytes`, 16 at a time where SSE2 is there: counted in byte lanes, summed before one
+// can overflow.
+std::size_t LineFeeds(const std::string& bytes) {
+  std::size_t count = 0;
+  std::size_t at = 0;
+#if defined(__SSE2__)
+  const __m128i lineFeed = _mm_set1_epi8('\n');
+  while (bytes.size() - at >= 16) {
+    __m128i lanes = _mm_setzero_si128();
+    for (int i = 0; i < 255 && bytes.size() - at >= 16; ++i, at += 16) {
+      const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes.data() + at));
+      lanes = _mm_sub_epi8(lanes, _mm_cmpeq_epi8(block, lineFeed));
+    }
+    const __m128i sums = _mm_sad_epu8(lanes, _mm_setzero_si128());
+    count += static_cast<std::size_t>(_mm_cvtsi128_si64(sums)) +
+             static_cast<std::size_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(sums, sums)));
+  }
+#endif
+  return count + static_cast<std::size_t>(std::count(
+                     bytes.begin() + static_cast<std::ptrdiff_t>(at), bytes.end(), '\n'));
+}
+
+// The floor under any reading of the lines: the same read, then a count of the LFs in it.
+void BM_ProjectRead_LineFeedFloor(benchmark::State& state) {
+  LongProject& p = Project();
+  const std::string path = p.dir / "take.txt";
+  for (auto _ : state) {
+    const int fd = open(path.c_str(), O_RDONLY);
+    struct stat info {};
+    fstat(fd, &info);
+    std::string bytes(static_cast<std::size_t>(info.st_size), '\0');
+    std::size_t got = 0;
+    while (got < bytes.size()) {
+      const ssize_t n = read(fd, bytes.data() + got, bytes.size() - got);
+      if (n <= 0) break;
+      got += static_cast<std::size_t>(n);
+    }
+    close(fd);
+    const std::size_t lines = LineFeeds(bytes);
+    if (lines != static_cast<std::size_t>(kKeys) + 5)
+      state.SkipWithError("the lines were not counted");
+    benchmark::DoNotOptimize(lines);
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * p.text.size()));
+}
+BENCHMARK(BM_ProjectRead_LineFeedFloor)->Unit(benchmark::kMillisecond);
 
 void BM_ProjectWrite(benchmark::State& state) {
   LongProject& p = Project();

@@ -1,7 +1,9 @@
 #include "LineReader.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -10,10 +12,20 @@ namespace {
 // Small enough to stay in the cache; a longer line grows the buffer past it.
 constexpr std::size_t kChunk = 64 * 1024;
 
+// A regular file up to this size is read at once into a buffer of its size.
+constexpr std::size_t kMostReadAtOnce = 64 * 1024 * 1024;
+
 }  // namespace
 
 LineReader::LineReader(int fd) : fd(fd) {
-  if (fd < 0) atEnd = true;
+  if (fd < 0) {
+    atEnd = true;
+    return;
+  }
+  struct stat info {};
+  if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0 &&
+      static_cast<std::size_t>(info.st_size) <= kMostReadAtOnce)
+    sizeLeft = static_cast<std::size_t>(info.st_size);
 }
 
 LineReader::LineReader(std::string_view text) : text(text), atEnd(true) {}
@@ -26,18 +38,20 @@ bool LineReader::Fill() {
   if (atEnd) return false;
   // Keep the unread part at the front, then read behind it.
   const std::size_t kept = text.size();
-  if (bufferSize < kept + kChunk) {
+  // The rest of a regular file at once, and one byte more to meet its end.
+  const std::size_t chunk = std::max(kChunk, sizeLeft + 1);
+  if (bufferSize < kept + chunk) {
     // Left uninitialised: every byte used is read into it first.
-    std::unique_ptr<char[]> larger = std::make_unique_for_overwrite<char[]>(kept + kChunk);
+    std::unique_ptr<char[]> larger = std::make_unique_for_overwrite<char[]>(kept + chunk);
     if (kept > 0) std::memcpy(larger.get(), text.data(), kept);
     buffer = std::move(larger);
-    bufferSize = kept + kChunk;
+    bufferSize = kept + chunk;
   } else if (kept > 0) {
     std::memmove(buffer.get(), text.data(), kept);
   }
   ssize_t got = 0;
   do {
-    got = read(fd, buffer.get() + kept, kChunk);
+    got = read(fd, buffer.get() + kept, chunk);
   } while (got < 0 && errno == EINTR);
   if (got <= 0) {
     // A read error ends the text like the end of the file: the caller sees a missing line.
@@ -46,6 +60,7 @@ bool LineReader::Fill() {
     return false;
   }
   text = std::string_view(buffer.get(), kept + static_cast<std::size_t>(got));
+  sizeLeft -= std::min(sizeLeft, static_cast<std::size_t>(got));
   return true;
 }
 

@@ -45,7 +45,8 @@ class LineReader {
   int fd = -1;
   std::unique_ptr<char[]> buffer;
   std::size_t bufferSize = 0;
-  std::string_view text;  // the unread part
+  std::size_t sizeLeft = 0;  // of a regular file, by its size when opened
+  std::string_view text;     // the unread part
   bool atEnd = false;
   bool tooLong = false;
 };

@@ -12,8 +12,9 @@ namespace {
 // Long enough that the run table stays short, short enough that a shift within a run is cheap.
 constexpr std::size_t kRunKeys = 512;
 
-std::vector<PhonemeKey> NewRun() {
-  std::vector<PhonemeKey> run;
+template <class Run>
+Run NewRunOf() {
+  Run run;
   run.reserve(kRunKeys + 1);
   return run;
 }
@@ -93,7 +94,7 @@ bool Pdata::RoomForOne() const {
 
 bool Pdata::AddRun() {
   try {
-    runs.push_back(NewRun());
+    runs.push_back(NewRunOf<Run>());
     try {
       runStarts.push_back(count);
     } catch (...) {
@@ -152,6 +153,45 @@ int Pdata::AppendKeys(const PhonemeKey* keys, std::size_t n) {
   return 0;
 }
 
+PhonemeKey* Pdata::AppendRoom(std::size_t most, std::size_t& room) {
+  room = 0;
+  if (keyLimit >= 0) most = std::min(most, static_cast<std::size_t>(std::max(keyLimit - count, 0)));
+  if (most == 0) return nullptr;
+  if ((runs.empty() || runs.back().size() >= kRunKeys) && !AddRun()) return nullptr;
+  Run& run = runs.back();
+  const std::size_t used = run.size();
+  room = std::min(most, kRunKeys - used);
+  run.resize(used + room);  // within the reserved room: nothing allocated, nothing written
+  lentRoom = room;
+  return run.data() + used;
+}
+
+void Pdata::KeepAppended(std::size_t n) {
+  if (runs.empty()) return;
+  Run& run = runs.back();
+  n = std::min(n, lentRoom);
+  const std::size_t used = run.size() - lentRoom;
+  lentRoom = 0;
+  run.resize(used + n);
+  if (run.empty()) {
+    // A run opened for the room and left empty would break the runs' order.
+    runs.pop_back();
+    runStarts.pop_back();
+    lastRun = 0;
+    return;
+  }
+  const PhonemeKey* const keys = run.data() + used;
+  const PhonemeKey* const before = used > 0          ? keys - 1
+                                   : runs.size() > 1 ? &runs[runs.size() - 2].back()
+                                                     : nullptr;
+  bool inOrder = n == 0 || before == nullptr || before->frame <= keys[0].frame;
+  std::size_t descents = 0;
+  for (std::size_t i = 1; i < n; ++i) descents += keys[i - 1].frame > keys[i].frame ? 1 : 0;
+  inOrder = inOrder && descents == 0;
+  if (!inOrder) ascending = false;
+  count += static_cast<int>(n);
+}
+
 void Pdata::CopyKeys(int first, int n, PhonemeKey* out) const {
   while (n > 0) {
     const std::size_t r = RunOf(first);
@@ -188,7 +228,7 @@ int Pdata::InsertAt(int index, int frame, int phoneme) {
 void Pdata::SplitRun(std::size_t r) {
   // A run left long (out of memory here) is only slower, never wrong.
   try {
-    Run tail = NewRun();
+    Run tail = NewRunOf<Run>();
     const Run& run = runs[r];
     const std::size_t half = run.size() / 2;
     tail.assign(run.begin() + static_cast<std::ptrdiff_t>(half), run.end());

@@ -3,6 +3,9 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <new>
+#include <utility>
 #include <vector>
 
 #include "sheetGeometry.h"
@@ -31,6 +34,13 @@ class Pdata {
   // hold them all (the track is then as it was). Runs are filled whole, so ascending keys read
   // from a file cost one copy.
   int AppendKeys(const PhonemeKey* keys, std::size_t n);
+  // Room at the end of the track's storage for up to `most` keys, for a reader that makes its
+  // keys in place: its start, and in `room` its size (at least 1), or null when storage cannot
+  // hold a key more. KeepAppended must follow before any other use of the track.
+  PhonemeKey* AppendRoom(std::size_t most, std::size_t& room);
+  // The first `n` keys written into the room become the track's last, as Append of each would
+  // make them; the rest of the room is given back.
+  void KeepAppended(std::size_t n);
   // Copies keys [first, first + n) to `out`, a run at a time (0 <= first, first + n <= count).
   void CopyKeys(int first, int n, PhonemeKey* out) const;
   int InsertAt(int index, int frame, int phoneme);
@@ -54,7 +64,19 @@ class Pdata {
   std::int32_t findIndex = 0;
 
  private:
-  using Run = std::vector<PhonemeKey>;
+  // Grows without writing the new keys, so a run can lend its reserved room to AppendRoom.
+  template <class T>
+  struct UnfilledAllocator : std::allocator<T> {
+    template <class U>
+    void construct(U* at) noexcept {
+      ::new (static_cast<void*>(at)) U;
+    }
+    template <class U, class... Args>
+    void construct(U* at, Args&&... args) {
+      ::new (static_cast<void*>(at)) U(std::forward<Args>(args)...);
+    }
+  };
+  using Run = std::vector<PhonemeKey, UnfilledAllocator<PhonemeKey>>;
   // The run holding key `index` (0 <= index < count).
   std::size_t RunOf(int index) const;
   PhonemeKey& KeyAt(int index);
@@ -72,4 +94,5 @@ class Pdata {
   // The run used last: walking the keys in order looks each up in constant time.
   mutable std::size_t lastRun = 0;
   int keyLimit = -1;
+  std::size_t lentRoom = 0;  // keys of the last run lent to AppendRoom
 };

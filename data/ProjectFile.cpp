@@ -2,11 +2,18 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <bit>
 #include <charconv>
+#include <cstddef>
+#include <cstdint>
 #include <cstring>
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#endif
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+#define PELKO_KEY_SCAN_AVX2 1
 #endif
 
 #include "LineReader.h"
@@ -18,7 +25,7 @@ namespace {
 
 constexpr std::string_view kLineEnd = "\r\n";
 
-// Keys read between two appends to the track: a few pages of stack.
+// Keys written between two copies from the track: a few pages of stack.
 constexpr std::size_t kKeyBatch = 512;
 
 // A header line: its number first, then whatever label follows.
@@ -190,22 +197,29 @@ int ReadProjectLines(LineReader& lines, int loadedPhonemeCount, const WaveLoader
   staged.track.Clear();
   const KeyLineLimits limits{frames, loadedPhonemeCount};
   int previousFrame = -1;
-  std::array<PhonemeKey, kKeyBatch> batch;
   for (int left = keyCount; left > 0;) {
+    // The keys are read straight into the track's storage.
+    std::size_t room = 0;
+    PhonemeKey* const keys = staged.track.AppendRoom(static_cast<std::size_t>(left), room);
+    if (keys == nullptr) return ProjectOutOfMemory;
     std::size_t taken = 0;
     const std::size_t bytes =
-        TakePlainKeyLines(lines.Held(), limits, previousFrame, batch.data(),
-                          std::min(static_cast<std::size_t>(left), kKeyBatch), taken);
+        TakePlainKeyLines(lines.Held(), limits, previousFrame, keys, room, taken);
+    int result = ProjectRead;
     if (taken == 0) {
       // A line in another form, a bad one, or the end of what the reader holds.
-      if (!lines.Next(line)) return lines.TooLong() ? ProjectHeaderMismatch : ProjectKeyError;
-      if (ReadKeyLine(line, limits, previousFrame, batch[0]) != ProjectRead) return ProjectKeyError;
-      taken = 1;
+      if (!lines.Next(line))
+        result = lines.TooLong() ? ProjectHeaderMismatch : ProjectKeyError;
+      else if (ReadKeyLine(line, limits, previousFrame, keys[0]) != ProjectRead)
+        result = ProjectKeyError;
+      else
+        taken = 1;
     } else {
       lines.Skip(bytes);
     }
-    if (staged.track.AppendKeys(batch.data(), taken) != 0) return ProjectOutOfMemory;
-    previousFrame = batch[taken - 1].frame;
+    if (taken > 0) previousFrame = keys[taken - 1].frame;
+    staged.track.KeepAppended(taken);
+    if (result != ProjectRead) return result;
     left -= static_cast<int>(taken);
   }
   return ProjectRead;
@@ -237,24 +251,10 @@ void AppendHeader(std::string& text, int value, std::string_view label) {
   text += kLineEnd;
 }
 
-}  // namespace
-
-int ReadKeyLine(std::string_view line, const KeyLineLimits& limits, int previousFrame,
-                PhonemeKey& key) {
-  int frame = 0;
-  int phoneme = 0;
-  if (!KeyNumbers(line, frame, phoneme)) return ProjectKeyError;
-  // The sheet, the preview and the writer index the phoneme table with these, the track
-  // relies on ascending frames, and play ranges on frames inside the clip.
-  if (phoneme < 0 || phoneme >= limits.phonemeCount) return ProjectKeyError;
-  if (frame < 0 || frame >= limits.frameCount) return ProjectKeyError;
-  if (frame <= previousFrame) return ProjectKeyError;
-  key = {frame, phoneme};
-  return ProjectRead;
-}
-
-std::size_t TakePlainKeyLines(std::string_view text, const KeyLineLimits& limits, int previousFrame,
-                              PhonemeKey* keys, std::size_t most, std::size_t& taken) {
+// TakePlainKeyLines for every CPU.
+std::size_t TakePlainKeyLinesPortable(std::string_view text, const KeyLineLimits& limits,
+                                      int previousFrame, PhonemeKey* keys, std::size_t most,
+                                      std::size_t& taken) {
   const char* const start = text.data();
   const char* const end = start + text.size();
   const char* p = start;
@@ -285,6 +285,265 @@ std::size_t TakePlainKeyLines(std::string_view text, const KeyLineLimits& limits
   }
   taken = n;
   return static_cast<std::size_t>(p - start);
+}
+
+#if PELKO_KEY_SCAN_AVX2
+#define PELKO_AVX2 __attribute__((target("avx2,bmi,bmi2,popcnt")))
+
+// The bytes read at once from a key line's start.
+constexpr int kLineBytes = 16;
+
+// For each count of frame digits (0 to 16, as found among kLineBytes) and of phoneme digits
+// after the comma (0 to 15): where the digits go for the multiply-adds, the frame's into bytes
+// 0 to 7 and the phoneme's into 8 to 15, each ending at the last byte with zeros before (a byte
+// with its top bit set reads as zero); and the least frame and phoneme taken with them. Below
+// the least, a number starts with a 0 and "%i" reads it as octal; a count of no digits, more
+// than eight, or a phoneme whose end is not among the bytes read takes none.
+struct KeyLineForm {
+  alignas(16) std::uint8_t shuffle[16];
+  std::uint32_t leastFrame;
+  std::uint32_t leastPhoneme;
+};
+
+constexpr std::uint32_t kTakesNone = 0xFFFFFFFF;
+
+// A key is written as one 64-bit word, the frame in its low half.
+static_assert(sizeof(PhonemeKey) == 8 && offsetof(PhonemeKey, frame) == 0 &&
+              std::endian::native == std::endian::little);
+
+constexpr std::uint32_t LeastOfDigits(int digits) {
+  std::uint32_t least = digits > 1 ? 1 : 0;
+  for (int i = 1; i < digits; ++i) least *= 10;
+  return least;
+}
+
+struct KeyLineForms {
+  KeyLineForm form[kLineBytes + 1][kLineBytes];
+};
+
+constexpr KeyLineForms MakeKeyLineForms() {
+  KeyLineForms forms{};
+  for (int frame = 0; frame <= kLineBytes; ++frame) {
+    for (int phoneme = 0; phoneme < kLineBytes; ++phoneme) {
+      KeyLineForm& form = forms.form[frame][phoneme];
+      const bool readable = frame >= 1 && frame <= 8 && phoneme >= 1 && phoneme <= 8 &&
+                            frame + 1 + phoneme < kLineBytes;
+      for (int j = 0; j < 8; ++j) {
+        form.shuffle[j] =
+            static_cast<std::uint8_t>(readable && j >= 8 - frame ? j - (8 - frame) : 0x80);
+        form.shuffle[8 + j] = static_cast<std::uint8_t>(
+            readable && j >= 8 - phoneme ? frame + 1 + j - (8 - phoneme) : 0x80);
+      }
+      form.leastFrame = readable ? LeastOfDigits(frame) : kTakesNone;
+      form.leastPhoneme = readable ? LeastOfDigits(phoneme) : kTakesNone;
+    }
+  }
+  return forms;
+}
+
+constexpr KeyLineForms kKeyLineForms = MakeKeyLineForms();
+
+// The LFs in the whole 64-byte blocks from `p`, then those of the rest of the text, as offsets
+// from `p`: at least `want` of them when there are, all of a block's written before the count is
+// looked at (`offsets` holds want + 64). Stops at a block without one past the line bound.
+PELKO_AVX2 std::size_t LineFeedOffsetsAvx2(const char* p, const char* end, std::size_t want,
+                                           std::uint32_t* offsets) {
+  const __m256i lineFeed = _mm256_set1_epi8('\n');
+  const auto size = static_cast<std::size_t>(end - p);
+  std::size_t n = 0;
+  std::uint32_t block = 0;
+  for (; n < want && block + 64 <= size; block += 64) {
+    const __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + block));
+    const __m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + block + 32));
+    std::uint64_t found =
+        static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(low, lineFeed))) |
+        static_cast<std::uint64_t>(
+            static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(high, lineFeed))))
+            << 32;
+    const auto count = static_cast<std::size_t>(_mm_popcnt_u64(found));
+    std::uint32_t* const out = offsets + n;
+    // Four at once, whatever the count: a block holds about three key lines, and a branch on a
+    // count that changes from block to block would be mispredicted.
+    for (int i = 0; i < 4; ++i) {
+      out[i] = block + static_cast<std::uint32_t>(_tzcnt_u64(found));
+      found = _blsr_u64(found);
+    }
+    for (std::size_t i = 4; found != 0; ++i) {
+      out[i] = block + static_cast<std::uint32_t>(_tzcnt_u64(found));
+      found = _blsr_u64(found);
+    }
+    n += count;
+    if (count == 0 && block > kMaxLineLength) return n;
+  }
+  for (const char* q = p + block; n < want && q < end;) {
+    const auto* const at =
+        static_cast<const char*>(std::memchr(q, '\n', static_cast<std::size_t>(end - q)));
+    if (at == nullptr) break;
+    offsets[n++] = static_cast<std::uint32_t>(at - p);
+    q = at + 1;
+  }
+  return n;
+}
+
+// The key of a plain key line with kLineBytes readable at `p`, frame in the low half and
+// phoneme in the high, or a frame of kTakesNone for another form: the digits found by one
+// compare, moved into place by one shuffle and multiplied out for both numbers together.
+PELKO_AVX2 inline std::uint64_t PlainKeyNumbersAvx2(const char* p) {
+  const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  const __m128i values = _mm_sub_epi8(bytes, _mm_set1_epi8('0'));
+  const __m128i digitBytes =
+      _mm_cmpeq_epi8(_mm_subs_epu8(values, _mm_set1_epi8(9)), _mm_setzero_si128());
+  const unsigned others = ~static_cast<unsigned>(_mm_movemask_epi8(digitBytes));
+  const unsigned frameDigits = _tzcnt_u32(others);
+  const unsigned phonemeDigits = _tzcnt_u32(others >> (frameDigits + 1));
+  const KeyLineForm& form = kKeyLineForms.form[frameDigits][phonemeDigits];
+  const __m128i digits =
+      _mm_shuffle_epi8(values, _mm_load_si128(reinterpret_cast<const __m128i*>(form.shuffle)));
+  const __m128i pairs = _mm_maddubs_epi16(digits, _mm_set1_epi16(0x010A));
+  const __m128i fours = _mm_madd_epi16(pairs, _mm_set1_epi32(0x00010064));
+  const __m128i both = _mm_madd_epi16(_mm_packs_epi32(fours, fours), _mm_set1_epi32(0x00012710));
+  const auto key = static_cast<std::uint64_t>(_mm_cvtsi128_si64(both));
+  const auto frame = static_cast<std::uint32_t>(key);
+  const auto phoneme = static_cast<std::uint32_t>(key >> 32);
+  constexpr std::uint64_t kNone = kTakesNone;
+  // Each check its own branch: they all go the same way line after line.
+  if (frame < form.leastFrame) return kNone;
+  if (phoneme < form.leastPhoneme) return kNone;
+  if (p[frameDigits] != ',') return kNone;
+  // A lone 0 phoneme before an x is hexadecimal to the general reading.
+  if ((p[frameDigits + 1 + phonemeDigits] | 0x20) == 'x' && phoneme == 0) return kNone;
+  return key;
+}
+
+// The key lines ending at `lineFeeds` (offsets from `p`, `found` of them) read into `keys` until
+// one is not taken: their count. `Checked` looks at each line's length and at the bytes left
+// after its start; without it, the caller knows every line is short enough and has them.
+template <bool Checked>
+PELKO_AVX2 inline std::size_t ReadKeyLinesAvx2(const char*& p, const char* end,
+                                               const std::uint32_t* lineFeeds, std::size_t found,
+                                               const KeyLineLimits& limits, int& previousFrame,
+                                               PhonemeKey* keys) {
+  // Compared unsigned, so that no count takes a frame or phoneme of kTakesNone.
+  const auto frameCount = static_cast<std::uint32_t>(std::max(limits.frameCount, 0));
+  const auto phonemeCount = static_cast<std::uint32_t>(std::max(limits.phonemeCount, 0));
+  const char* const from = p;
+  const char* line = p;
+  // Wider than a frame, so that -1 before the first key is below every frame.
+  auto previous = static_cast<std::int64_t>(previousFrame);
+  std::size_t k = 0;
+  for (; k < found; ++k) {
+    const char* const lineFeed = from + lineFeeds[k];
+    std::uint64_t key = 0;
+    if constexpr (Checked) {
+      // A line over the bound goes to the line reader, which refuses it.
+      if (static_cast<std::size_t>(lineFeed - line) > kMaxLineLength) break;
+      if (end - line >= kLineBytes) {
+        key = PlainKeyNumbersAvx2(line);
+      } else {
+        PhonemeKey plain{};
+        if (!PlainKeyNumbers(line, plain)) break;
+        key = static_cast<std::uint32_t>(plain.frame) |
+              static_cast<std::uint64_t>(static_cast<std::uint32_t>(plain.phoneme)) << 32;
+      }
+    } else {
+      key = PlainKeyNumbersAvx2(line);
+    }
+    const auto frame = static_cast<std::uint32_t>(key);
+    if (frame >= frameCount) break;
+    if (static_cast<std::int64_t>(frame) <= previous) break;
+    if (static_cast<std::uint32_t>(key >> 32) >= phonemeCount) break;
+    std::memcpy(&keys[k], &key, sizeof key);
+    previous = frame;
+    line = lineFeed + 1;
+  }
+  p = line;
+  previousFrame = static_cast<int>(previous);
+  return k;
+}
+
+// TakePlainKeyLines on a CPU with AVX2 and BMI2: the LFs of a stretch found first, then its
+// lines read in a loop whose every branch goes the same way until a line is not taken.
+PELKO_AVX2 std::size_t TakePlainKeyLinesAvx2(std::string_view text, const KeyLineLimits& limits,
+                                             int previousFrame, PhonemeKey* keys, std::size_t most,
+                                             std::size_t& taken) {
+  const char* const start = text.data();
+  const char* const end = start + text.size();
+  const KeyLineLimits bounds = limits;  // in registers: the keys' stores cannot change them
+  const char* p = start;
+  std::size_t n = 0;
+  std::array<std::uint32_t, kLinesAhead + 64> lineFeeds;
+  while (n < most) {
+    const std::size_t want = std::min(most - n, kLinesAhead);
+    const std::size_t found = std::min(LineFeedOffsetsAvx2(p, end, want, lineFeeds.data()), want);
+    if (found == 0) break;
+    const std::uint32_t last = lineFeeds[found - 1];
+    const bool unchecked = last <= kMaxLineLength && end - (p + last) >= kLineBytes;
+    const std::size_t read = unchecked ? ReadKeyLinesAvx2<false>(p, end, lineFeeds.data(), found,
+                                                                 bounds, previousFrame, keys + n)
+                                       : ReadKeyLinesAvx2<true>(p, end, lineFeeds.data(), found,
+                                                                bounds, previousFrame, keys + n);
+    n += read;
+    if (read < found) break;
+  }
+  taken = n;
+  return static_cast<std::size_t>(p - start);
+}
+#endif
+
+// The scan a test selected, or -1 for the fastest this CPU runs.
+std::atomic<int> selectedScan{-1};
+}  // namespace
+
+int ReadKeyLine(std::string_view line, const KeyLineLimits& limits, int previousFrame,
+                PhonemeKey& key) {
+  int frame = 0;
+  int phoneme = 0;
+  if (!KeyNumbers(line, frame, phoneme)) return ProjectKeyError;
+  // The sheet, the preview and the writer index the phoneme table with these, the track
+  // relies on ascending frames, and play ranges on frames inside the clip.
+  if (phoneme < 0 || phoneme >= limits.phonemeCount) return ProjectKeyError;
+  if (frame < 0 || frame >= limits.frameCount) return ProjectKeyError;
+  if (frame <= previousFrame) return ProjectKeyError;
+  key = {frame, phoneme};
+  return ProjectRead;
+}
+
+bool KeyLineScanRuns(KeyLineScan scan) {
+  switch (scan) {
+    case KeyLineScanPortable:
+      return true;
+    case KeyLineScanAvx2:
+#if PELKO_KEY_SCAN_AVX2
+      return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") &&
+             __builtin_cpu_supports("bmi2") && __builtin_cpu_supports("popcnt");
+#else
+      return false;
+#endif
+  }
+  return false;
+}
+
+KeyLineScan SelectedKeyLineScan() {
+  const int selected = selectedScan.load(std::memory_order_relaxed);
+  if (selected >= 0) return static_cast<KeyLineScan>(selected);
+  static const KeyLineScan fastest =
+      KeyLineScanRuns(KeyLineScanAvx2) ? KeyLineScanAvx2 : KeyLineScanPortable;
+  return fastest;
+}
+
+bool SelectKeyLineScan(KeyLineScan scan) {
+  if (!KeyLineScanRuns(scan)) return false;
+  selectedScan.store(scan, std::memory_order_relaxed);
+  return true;
+}
+
+std::size_t TakePlainKeyLines(std::string_view text, const KeyLineLimits& limits, int previousFrame,
+                              PhonemeKey* keys, std::size_t most, std::size_t& taken) {
+#if PELKO_KEY_SCAN_AVX2
+  if (SelectedKeyLineScan() == KeyLineScanAvx2)
+    return TakePlainKeyLinesAvx2(text, limits, previousFrame, keys, most, taken);
+#endif
+  return TakePlainKeyLinesPortable(text, limits, previousFrame, keys, most, taken);
 }
 
 char UnstorableWaveNameCharacter(std::string_view waveFileName) {

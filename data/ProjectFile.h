@@ -69,6 +69,17 @@ struct KeyLineLimits {
 int ReadKeyLine(std::string_view line, const KeyLineLimits& limits, int previousFrame,
                 PhonemeKey& key);
 
+// The ways TakePlainKeyLines can look for key lines: one for every CPU, and one with AVX2 and
+// BMI2 that reads each line's two numbers with one shuffle and three multiply-adds.
+enum KeyLineScan { KeyLineScanPortable = 0, KeyLineScanAvx2 = 1 };
+
+// True when this CPU runs `scan`.
+bool KeyLineScanRuns(KeyLineScan scan);
+// The scan TakePlainKeyLines uses: the fastest this CPU runs, unless one was selected.
+KeyLineScan SelectedKeyLineScan();
+// Makes TakePlainKeyLines use `scan` from now on, when this CPU runs it: false otherwise.
+bool SelectKeyLineScan(KeyLineScan scan);
+
 // The key lines at the start of `text` that are plain (decimal frame, comma, decimal phoneme,
 // anything after, an LF), up to `most` of them into `keys`, each read as ReadKeyLine reads it.
 // Stops before the first line it does not take: another number form, a key ReadKeyLine refuses,

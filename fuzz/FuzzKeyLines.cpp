@@ -1,5 +1,6 @@
-// Any bytes as key lines: each line the plain reading takes, the general reading of that line
-// takes as well, with the same key; where the plain reading stops, the general one goes on.
+// Any bytes as key lines, through every scan this CPU runs: each line the plain reading takes,
+// the general reading of that line takes as well, with the same key; where the plain reading
+// stops, the general one goes on.
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -9,9 +10,11 @@
 #include "LineReader.h"
 #include "ProjectFile.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+namespace {
+
+void ReadAsTheGeneralReading(std::string_view text) {
   const KeyLineLimits limits{std::numeric_limits<int>::max(), 10};
-  LineReader lines(std::string_view(reinterpret_cast<const char*>(data), size));
+  LineReader lines(text);
   std::array<PhonemeKey, 64> keys;
   std::string_view line;
   int previous = -1;
@@ -33,6 +36,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     PhonemeKey key{};
     if (!lines.Next(line) || ReadKeyLine(line, limits, previous, key) != ProjectRead) break;
     previous = key.frame;
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string_view text(reinterpret_cast<const char*>(data), size);
+  for (const KeyLineScan scan : {KeyLineScanPortable, KeyLineScanAvx2}) {
+    if (!SelectKeyLineScan(scan)) continue;
+    ReadAsTheGeneralReading(text);
   }
   return 0;
 }

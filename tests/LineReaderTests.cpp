@@ -1,9 +1,11 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <random>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "LineReader.h"
@@ -49,6 +51,20 @@ TEST(LineReader, GivesTheLinesGetlineGivesAcrossEveryBufferBoundary) {
   EXPECT_FALSE(fromFile.TooLong());
   LineReader fromText(text);
   EXPECT_EQ(ReaderLines(fromText), expected);
+  // A regular file is read at once; a pipe in chunks, so lines cross the chunks' boundaries.
+  int ends[2] = {-1, -1};
+  ASSERT_EQ(pipe(ends), 0);
+  std::thread writer([&] {
+    for (std::size_t put = 0; put < text.size();) {
+      const ssize_t n = write(ends[1], text.data() + put, text.size() - put);
+      if (n <= 0) break;
+      put += static_cast<std::size_t>(n);
+    }
+    close(ends[1]);
+  });
+  LineReader fromPipe(ends[0]);
+  EXPECT_EQ(ReaderLines(fromPipe), expected);
+  writer.join();
 }
 
 TEST(LineReader, StopsAtALineLongerThanTheBound) {

@@ -299,3 +299,108 @@ TEST_F(PdataTest, AppendKeysIsAppendOfEachAllOrNothing) {
     ASSERT_EQ(bulk.KeyCount(), single.KeyCount());
   }
 }
+
+TEST_F(PdataTest, KeysKeptFromTheAppendRoomAreAppendOfEach) {
+  // Rooms of every size over many runs, each partly filled and kept, against the same keys
+  // appended one at a time; some out of order, some rooms kept empty, a limit that runs out.
+  std::mt19937 random(37);
+  for (int trial = 0; trial < 40; ++trial) {
+    Pdata bulk;
+    Pdata single;
+    const bool limited = trial % 4 == 3;
+    const int limit = limited ? static_cast<int>(random() % 3000) : -1;
+    bulk.SetKeyLimit(limit);
+    int frame = 0;
+    for (int fill = 0; fill < 60; ++fill) {
+      const int frameBefore = frame;
+      const std::size_t most = 1 + (random() % 4 == 0 ? random() % 1200 : random() % 40);
+      std::size_t room = 0;
+      PhonemeKey* const keys = bulk.AppendRoom(most, room);
+      const int left = limited ? limit - single.KeyCount() : 1'000'000;
+      if (left <= 0) {
+        ASSERT_EQ(keys, nullptr) << trial;
+        ASSERT_EQ(room, 0u);
+        break;
+      }
+      ASSERT_NE(keys, nullptr) << trial;
+      ASSERT_GE(room, 1u);
+      ASSERT_LE(room, std::min(most, static_cast<std::size_t>(left)));
+      const std::size_t kept = random() % 5 == 0 ? 0 : random() % (room + 1);
+      for (std::size_t i = 0; i < room; ++i) {
+        frame += trial % 5 == 4 && random() % 300 == 0 ? -3 : 1 + static_cast<int>(random() % 3);
+        keys[i] = {frame, static_cast<int>(random() % kNone)};
+        if (i < kept) {
+          ASSERT_EQ(single.Append(keys[i].frame, keys[i].phoneme), 0);
+        }
+      }
+      // The keys not kept are as if never made.
+      if (kept < room) frame = kept > 0 ? keys[kept - 1].frame : frameBefore;
+      bulk.KeepAppended(kept);
+      ASSERT_EQ(bulk.KeyCount(), single.KeyCount()) << trial;
+    }
+    for (int i = 0; i < single.KeyCount(); ++i) {
+      ASSERT_EQ(bulk.KeyFrameAt(i), single.KeyFrameAt(i)) << trial << " " << i;
+      ASSERT_EQ(bulk.KeyPhonemeAt(i), single.KeyPhonemeAt(i)) << trial << " " << i;
+    }
+    for (int probe = -2; probe < frame + 2; probe += 1 + static_cast<int>(random() % 50)) {
+      bulk.Find(probe);
+      single.Find(probe);
+      ASSERT_EQ(std::pair(bulk.findKind, bulk.findIndex),
+                std::pair(single.findKind, single.findIndex))
+          << trial << " " << probe;
+    }
+    bulk.SetKeyLimit(-1);
+    ASSERT_EQ(bulk.SetKey(frame + 5, 1) == 0, single.SetKey(frame + 5, 1) == 0);
+    ASSERT_EQ(bulk.KeyCount(), single.KeyCount());
+  }
+}
+
+TEST_F(PdataTest, AppendRoomKeptEmptyOrOverfullLeavesTheRunsWhole) {
+  std::size_t room = 0;
+  PhonemeKey* keys = track.AppendRoom(100000, room);
+  ASSERT_NE(keys, nullptr);
+  ASSERT_GT(room, 1u);
+  const std::size_t full = room;  // one run's worth
+  for (std::size_t i = 0; i < full; ++i) keys[i] = {static_cast<int>(2 * i), 1};
+  track.KeepAppended(full + 7);  // more than the room keeps the room
+  ASSERT_EQ(track.KeyCount(), static_cast<int>(full));
+  // A new run opened for the next room and kept empty is closed again.
+  ASSERT_NE(track.AppendRoom(10, room), nullptr);
+  track.KeepAppended(0);
+  const int last = static_cast<int>(2 * (full - 1));
+  track.Find(last + 1);
+  EXPECT_EQ(std::pair(track.findKind, track.findIndex), std::pair(+FindAfter, track.KeyCount()));
+  track.Find(last);
+  EXPECT_EQ(std::pair(track.findKind, track.findIndex), std::pair(+FindAt, track.KeyCount() - 1));
+  ASSERT_EQ(track.Append(last + 4, 2), 0);
+  EXPECT_EQ(track.KeyFrameAt(static_cast<int>(full)), last + 4);
+  track.Find(last + 3);
+  EXPECT_EQ(std::pair(track.findKind, track.findIndex),
+            std::pair(+FindBefore, static_cast<int>(full)));
+}
+
+TEST_F(PdataTest, KeysKeptOutOfOrderAreFoundAsAppendedOnes) {
+  // A descent inside the kept keys, then one between them and the key before.
+  for (const std::vector<PhonemeKey>& kept :
+       {std::vector<PhonemeKey>{{5, 1}, {3, 2}}, std::vector<PhonemeKey>{{1, 1}}}) {
+    Pdata bulk;
+    Pdata single;
+    ASSERT_EQ(bulk.Append(2, 0), 0);
+    ASSERT_EQ(single.Append(2, 0), 0);
+    std::size_t room = 0;
+    PhonemeKey* const keys = bulk.AppendRoom(kept.size(), room);
+    ASSERT_EQ(room, kept.size());
+    for (std::size_t i = 0; i < kept.size(); ++i) {
+      keys[i] = kept[i];
+      ASSERT_EQ(single.Append(kept[i].frame, kept[i].phoneme), 0);
+    }
+    bulk.KeepAppended(kept.size());
+    for (int probe = 0; probe < 7; ++probe) {
+      bulk.Find(probe);
+      single.Find(probe);
+      EXPECT_EQ(std::pair(bulk.findKind, bulk.findIndex),
+                std::pair(single.findKind, single.findIndex))
+          << kept.size() << " " << probe;
+    }
+  }
+}

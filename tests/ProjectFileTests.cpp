@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <limits>
 #include <random>
@@ -462,9 +463,9 @@ int GeneralKeyLines(std::string_view text, int keyCount, const KeyLineLimits& li
   return ProjectRead;
 }
 
-}  // namespace
-
-TEST_F(ProjectFileTest, PlainKeyLinesReadAsTheGeneralReadingReadsThem) {
+// Random key texts read by the project reader, from the text and from a file, against the line
+// reader and the general reading alone.
+void ExpectReadsAsTheGeneralReading(const TempDir& dir) {
   std::mt19937 random(41);
   const int frames = 50'000'000;
   const WaveLoader loader = [&](const std::string&, float, int& count) {
@@ -517,4 +518,139 @@ TEST_F(ProjectFileTest, PlainKeyLinesReadAsTheGeneralReadingReadsThem) {
   }
   EXPECT_GT(faults, 100) << "the faults are met, not only clean files";
   EXPECT_LT(faults, 350) << "clean files read through as well";
+}
+
+}  // namespace
+
+TEST_F(ProjectFileTest, PlainKeyLinesReadAsTheGeneralReadingReadsThem) {
+  ExpectReadsAsTheGeneralReading(dir);
+}
+
+namespace {
+
+// Selects a key line scan while it lives, then the one used before.
+class ScanSelection {
+ public:
+  explicit ScanSelection(KeyLineScan scan) : before(SelectedKeyLineScan()) {
+    selected = SelectKeyLineScan(scan);
+  }
+  ~ScanSelection() { SelectKeyLineScan(before); }
+  ScanSelection(const ScanSelection&) = delete;
+  ScanSelection& operator=(const ScanSelection&) = delete;
+  bool selected = false;
+
+ private:
+  KeyLineScan before;
+};
+
+constexpr KeyLineScan kScans[] = {KeyLineScanPortable, KeyLineScanAvx2};
+
+}  // namespace
+
+TEST_F(ProjectFileTest, EveryScanReadsAsTheGeneralReading) {
+  int scansRun = 0;
+  for (const KeyLineScan scan : kScans) {
+    const ScanSelection selection(scan);
+    if (!selection.selected) continue;
+    ASSERT_EQ(SelectedKeyLineScan(), scan);
+    ++scansRun;
+    SCOPED_TRACE(scan);
+    ExpectReadsAsTheGeneralReading(dir);
+  }
+  EXPECT_GE(scansRun, 1);
+  if (!KeyLineScanRuns(KeyLineScanAvx2))
+    std::printf("this CPU has no AVX2 and BMI2: only the portable scan was compared\n");
+}
+
+TEST(KeyLineScan, TakesEachLineAtItsBoundsAsTheGeneralReadingReadsIt) {
+  constexpr int kBig = std::numeric_limits<int>::max();
+  struct Case {
+    const char* line;  // without its line end
+    KeyLineLimits limits;
+    int taken;  // 1, 0, or -1 where the scans leave it to the general reading near the end
+  };
+  const Case cases[] = {
+      {"12345,7,\"Open_AI\",", {kBig, 10}, 1},
+      {"0,0,", {kBig, 10}, 1},
+      {"0,0", {kBig, 10}, 1},
+      {"7,3", {kBig, 10}, 1},
+      {"12345678,1,", {kBig, 10}, 1},          // eight frame digits
+      {"123456789,1,", {kBig, 10}, -1},        // nine: the general reading
+      {"1,12345678,", {kBig, kBig}, 1},        // eight phoneme digits
+      {"1,123456789,", {kBig, kBig}, -1},      // nine
+      {"1234567,1234567,", {kBig, kBig}, 1},   // both numbers end among the first 15 bytes
+      {"12345678,1234567", {kBig, kBig}, -1},  // the phoneme's end not among them
+      {"12345678,12345678,", {kBig, kBig}, -1},
+      {"1234567,12345678,", {kBig, kBig}, -1},
+      {"10,1,", {kBig, 10}, 1},
+      {"01,1,", {kBig, 10}, 0},  // octal
+      {"00,1,", {kBig, 10}, 0},
+      {"0x1,1,", {kBig, 10}, 0},  // hexadecimal
+      {"1,01,", {kBig, 10}, 0},
+      {"1,10,", {kBig, 20}, 1},
+      {"1,0x1,", {kBig, 10}, 0},
+      {"1,0X1,", {kBig, 10}, 0},
+      {"1,0x", {kBig, 10}, 0},
+      {"1,1x,", {kBig, 10}, 1},  // the x is not the number's
+      {"+1,1,", {kBig, 10}, 0},
+      {" 1,1,", {kBig, 10}, 0},
+      {"1, 1,", {kBig, 10}, 0},
+      {"1;1,", {kBig, 10}, 0},
+      {"1,", {kBig, 10}, 0},
+      {"1", {kBig, 10}, 0},
+      {",1,", {kBig, 10}, 0},
+      {"", {kBig, 10}, 0},
+      {"49,1,", {50, 10}, 1},  // the last frame of the clip
+      {"50,1,", {50, 10}, 0},
+      {"5,9,", {50, 10}, 1},  // the last phoneme of the table
+      {"5,10,", {50, 10}, 0},
+      {"5,1,", {50, 0}, 0},
+      {"5,1,", {-1, 10}, 0},
+  };
+  for (const KeyLineScan scan : kScans) {
+    const ScanSelection selection(scan);
+    if (!selection.selected) continue;
+    for (const Case& c : cases) {
+      // The line with more text behind it, then as the text's last line.
+      for (const std::string& after : {std::string(40, 'z'), std::string()}) {
+        SCOPED_TRACE(::testing::Message() << scan << " " << c.line << " " << after.size());
+        const std::string text = std::string(c.line) + "\r\n" + after;
+        PhonemeKey keys[2] = {{-5, -5}, {-5, -5}};
+        std::size_t taken = 9;
+        const std::size_t bytes = TakePlainKeyLines(text, c.limits, -1, keys, 2, taken);
+        PhonemeKey general{};
+        const bool generalTakes = ReadKeyLine(c.line, c.limits, -1, general) == ProjectRead;
+        if (c.taken >= 0) {
+          ASSERT_EQ(taken, static_cast<std::size_t>(c.taken));
+        }
+        ASSERT_LE(taken, 1u);
+        EXPECT_EQ(bytes, taken == 1 ? std::strlen(c.line) + 2 : 0u);
+        if (taken == 0) continue;
+        ASSERT_TRUE(generalTakes);
+        EXPECT_EQ(keys[0].frame, general.frame);
+        EXPECT_EQ(keys[0].phoneme, general.phoneme);
+      }
+    }
+  }
+}
+
+TEST(KeyLineScan, StopsAtAFrameNotAfterThePreviousAndAtTheCountAsked) {
+  const std::string text = "3,1,\r\n5,2,\r\n5,2,\r\n8,1,\r\n" + std::string(40, 'z');
+  const KeyLineLimits limits{100, 10};
+  for (const KeyLineScan scan : kScans) {
+    const ScanSelection selection(scan);
+    if (!selection.selected) continue;
+    SCOPED_TRACE(scan);
+    PhonemeKey keys[4] = {};
+    std::size_t taken = 0;
+    EXPECT_EQ(TakePlainKeyLines(text, limits, -1, keys, 4, taken), 12u);
+    EXPECT_EQ(taken, 2u);
+    EXPECT_EQ(keys[1].frame, 5);
+    EXPECT_EQ(TakePlainKeyLines(text, limits, 3, keys, 4, taken), 0u) << "3 after 3";
+    EXPECT_EQ(taken, 0u);
+    EXPECT_EQ(TakePlainKeyLines(text, limits, -1, keys, 1, taken), 6u);
+    EXPECT_EQ(taken, 1u);
+    EXPECT_EQ(TakePlainKeyLines(text.substr(0, 11), limits, -1, keys, 4, taken), 6u)
+        << "a line without its LF";
+  }
 }
