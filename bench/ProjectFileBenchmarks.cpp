@@ -71,22 +71,28 @@ void BM_ProjectRead_PortableScan(benchmark::State& state) {
 }
 BENCHMARK(BM_ProjectRead_PortableScan)->Unit(benchmark::kMillisecond);
 
+// The file at `path` read whole into a new buffer of its size: the plain read.
+std::string ReadWhole(const std::string& path) {
+  const int fd = open(path.c_str(), O_RDONLY);
+  struct stat info {};
+  fstat(fd, &info);
+  std::string bytes(static_cast<std::size_t>(info.st_size), '\0');
+  std::size_t got = 0;
+  while (got < bytes.size()) {
+    const ssize_t n = read(fd, bytes.data() + got, bytes.size() - got);
+    if (n <= 0) break;
+    got += static_cast<std::size_t>(n);
+  }
+  close(fd);
+  return bytes;
+}
+
 // The same file read whole into a new buffer of its size.
 void BM_ProjectRead_Baseline(benchmark::State& state) {
   LongProject& p = Project();
   const std::string path = p.dir / "take.txt";
   for (auto _ : state) {
-    const int fd = open(path.c_str(), O_RDONLY);
-    struct stat info {};
-    fstat(fd, &info);
-    std::string bytes(static_cast<std::size_t>(info.st_size), '\0');
-    std::size_t got = 0;
-    while (got < bytes.size()) {
-      const ssize_t n = read(fd, bytes.data() + got, bytes.size() - got);
-      if (n <= 0) break;
-      got += static_cast<std::size_t>(n);
-    }
-    close(fd);
+    const std::string bytes = ReadWhole(path);
     benchmark::DoNotOptimize(bytes.data());
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * p.text.size()));
@@ -120,17 +126,7 @@ void BM_ProjectRead_LineFeedFloor(benchmark::State& state) {
   LongProject& p = Project();
   const std::string path = p.dir / "take.txt";
   for (auto _ : state) {
-    const int fd = open(path.c_str(), O_RDONLY);
-    struct stat info {};
-    fstat(fd, &info);
-    std::string bytes(static_cast<std::size_t>(info.st_size), '\0');
-    std::size_t got = 0;
-    while (got < bytes.size()) {
-      const ssize_t n = read(fd, bytes.data() + got, bytes.size() - got);
-      if (n <= 0) break;
-      got += static_cast<std::size_t>(n);
-    }
-    close(fd);
+    const std::string bytes = ReadWhole(path);
     const std::size_t lines = LineFeeds(bytes);
     if (lines != static_cast<std::size_t>(kKeys) + 5)
       state.SkipWithError("the lines were not counted");
