@@ -2,6 +2,7 @@
 #include <poll.h>
 #include <time.h>
 
+#include <QCoreApplication>
 #include <QEventLoop>
 #include <QTimer>
 #include <chrono>
@@ -202,5 +203,83 @@ void BM_PreviewStep_Whole(benchmark::State& state) {
   PreviewSteps(state, true);
 }
 BENCHMARK(BM_PreviewStep_Whole)->Unit(benchmark::kMicrosecond);
+
+// One frame change of a blended play as the tick shows it: the preview step drawn and its
+// rectangle repainted on the window at once, through whatever platform the run uses (offscreen
+// here; QT_QPA_PLATFORM=xcb under an X server shows what a real display costs). The baseline is
+// the same step drawn without its repaint.
+void PlayStepShown(benchmark::State& state, bool shown) {
+  SheetState = SheetStateRecord{};
+  SheetState.fps = 24.0f;
+  TempDir dir;
+  WriteFile(dir / "Phonem.txt", ThreePhonemes());
+  const std::string clip = WriteClip(dir);
+  auto* window = static_cast<WavCmdWindow*>(
+      theApp.CreateCommandWindow(nullptr, "No Project", 695, 210, nullptr));
+  WavCanvasPane& sheet = *window->sheetView;
+  sheet.LoadPhonemeFile(dir / "Phonem.txt");
+  sheet.LoadWave(clip);
+  for (int frame = 0; frame < SheetState.frameCount; frame += 6) {
+    sheet.track.Append(frame, frame / 6 % 3);
+  }
+  sheet.ReloadWindow();
+  // The window is up and painted whole before the first step.
+  QEventLoop settle;
+  QTimer::singleShot(200, &settle, &QEventLoop::quit);
+  settle.exec();
+  const int frames = SheetState.frameCount;
+  int frame = 0;
+  for (auto _ : state) {
+    sheet.HoldRepaint();
+    sheet.UpdateMouthPreview(0, frame);
+    if (shown) {
+      sheet.ShowHeld();
+    } else {
+      benchmark::DoNotOptimize(sheet.PixelAt(75, 75));
+    }
+    // A tick is one turn of the event loop.
+    QCoreApplication::processEvents();
+    if (++frame == frames) {
+      frame = 0;
+      sheet.UpdateMouthPreview(-1, 0);
+    }
+  }
+  sheet.ShowHeld();
+  theApp.DestroyAllWindows();
+  SheetState = SheetStateRecord{};
+}
+
+void BM_PlayStepShown(benchmark::State& state) {
+  PlayStepShown(state, true);
+}
+BENCHMARK(BM_PlayStepShown)->Unit(benchmark::kMicrosecond);
+
+void BM_PlayStepShown_Baseline(benchmark::State& state) {
+  PlayStepShown(state, false);
+}
+BENCHMARK(BM_PlayStepShown_Baseline)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+namespace {
+
+// A whole sheet shown on the window at a zoom: drawn and repainted at once.
+void BM_SheetShown(benchmark::State& state) {
+  auto* window = static_cast<WavCmdWindow*>(
+      theApp.CreateCommandWindow(nullptr, "No Project", 695, 210, nullptr));
+  WavCanvasPane& sheet = *window->sheetView;
+  sheet.SetZoom(static_cast<int>(state.range(0)));
+  QEventLoop settle;
+  QTimer::singleShot(200, &settle, &QEventLoop::quit);
+  settle.exec();
+  for (auto _ : state) {
+    sheet.HoldRepaint();
+    sheet.RepaintAll();
+    sheet.ShowHeld();
+    QCoreApplication::processEvents();
+  }
+  theApp.DestroyAllWindows();
+}
+BENCHMARK(BM_SheetShown)->Arg(1)->Arg(3)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

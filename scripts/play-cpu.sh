@@ -7,7 +7,9 @@
 # driver unless SDL_AUDIODRIVER is set; PLAYCPU_BLEND=0 plays keys that never blend (the ticks'
 # own floor), PLAYCPU_SHOT=file.png takes a screenshot during the play, PLAYCPU_PERF=file.data
 # records the main thread's call graphs over the play with perf (read with perf report -i; its
-# sampling adds to the figures).
+# sampling adds to the figures), PLAYCPU_STRACE=file counts every thread's system calls over the
+# play into file and traces 0.1 s of the main thread's into file.turns (strace slows the
+# program: its figures then count strace's own cost).
 set -euo pipefail
 top="$(cd "$(dirname "$0")/.." && pwd)"
 pelko="$(realpath "${1:-$top/build/pelko}")"
@@ -137,6 +139,11 @@ perfpid=""
 if [ -n "${PLAYCPU_PERF:-}" ]; then
   perf record -F 10000 --call-graph dwarf,16384 -t "$app" -o "$PLAYCPU_PERF" -- sleep "$seconds" \
     >/dev/null 2>&1 &
+  perfpid=$!
+fi
+if [ -n "${PLAYCPU_STRACE:-}" ]; then
+  timeout -s INT 0.1 strace -tt -T -p "$app" -o "$PLAYCPU_STRACE.turns" >/dev/null 2>&1 || true
+  timeout -s INT "$seconds" strace -c -f -p "$app" -o "$PLAYCPU_STRACE" >/dev/null 2>&1 &
   perfpid=$!
 fi
 measure "$seconds" play
