@@ -89,8 +89,9 @@ class vQtCanvasWidget : public QWidget {
  protected:
   void paintEvent(QPaintEvent* event) override {
     // The canvas's painter may stay active: the raster engine has written its pixels already.
-    QPainter p(this);
     const double ratio = devicePixelRatioF();
+    if (zoom == 1 && ratio == 1.0 && CopyToDevice(*event)) return;
+    QPainter p(this);
     // The image is opaque: only what it does not cover whole is painted white first.
     const QRect covered =
         ToQRect(zoomMath::WidgetRectInside(ToZoomRect(image->rect()), zoom, ratio));
@@ -104,6 +105,36 @@ class vQtCanvasWidget : public QWidget {
     const double scale = zoomMath::Scale(zoom, ratio);
     p.scale(scale, scale);
     p.drawImage(area.topLeft(), *image, area);
+  }
+  // One image pixel to the device pixel, painted into an image: the region's pixels copied
+  // straight in, what drawImage would write, without a painter to start. False when the paint
+  // goes anywhere else (nothing done then).
+  bool CopyToDevice(const QPaintEvent& event) {
+    QPoint offset;
+    QPaintDevice* device = redirected(&offset);
+    if (device == nullptr || sharedPainter() != nullptr || device->devType() != QInternal::Image) {
+      return false;
+    }
+    auto* target = static_cast<QImage*>(device);
+    const QImage::Format format = target->format();
+    if (target->devicePixelRatio() != 1.0 ||
+        (format != QImage::Format_RGB32 && format != QImage::Format_ARGB32 &&
+         format != QImage::Format_ARGB32_Premultiplied)) {
+      return false;
+    }
+    // Widget point p is device point p - offset.
+    const QRect inside = image->rect() & target->rect().translated(offset);
+    if (!inside.contains(event.rect())) return false;
+    uchar* bits = target->bits();
+    const qsizetype stride = target->bytesPerLine();
+    for (const QRect& r : event.region()) {
+      const std::size_t bytes = static_cast<std::size_t>(r.width()) * sizeof(QRgb);
+      for (int y = r.top(); y <= r.bottom(); ++y) {
+        std::memcpy(reinterpret_cast<QRgb*>(bits + (y - offset.y()) * stride) + r.x() - offset.x(),
+                    reinterpret_cast<const QRgb*>(image->constScanLine(y)) + r.x(), bytes);
+      }
+    }
+    return true;
   }
   void resizeEvent(QResizeEvent* event) override {
     const double ratio = devicePixelRatioF();
