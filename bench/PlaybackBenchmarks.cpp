@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QTimer>
+#include <QWidget>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -115,14 +116,24 @@ void BM_PlaybackCpu_Baseline(benchmark::State& state) {
 }
 BENCHMARK(BM_PlaybackCpu_Baseline)->Iterations(1)->Unit(benchmark::kSecond);
 
-// The floor of any 1 ms tick on the GUI thread: the same precise 1 ms Qt timer with an empty
-// tick, nothing played or drawn. Most of it is the system's wake-up a thousand times a second.
-void BM_PlaybackCpu_TimerFloor(benchmark::State& state) {
+// The floor of any 1 ms tick on the GUI thread: the same 1 ms Qt timer with an empty tick,
+// nothing played or drawn, `window` 1 with an empty window shown as the program's is (under
+// QT_QPA_PLATFORM=xcb, the floor of the real program on a display). Most of it is the system's
+// wake-up a thousand times a second.
+void TimerFloor(benchmark::State& state, Qt::TimerType type, bool window) {
   double cpu = 0;
   long ticks = 0;
   for (auto _ : state) {
+    QWidget shown;
+    if (window) {
+      shown.resize(695, 210);
+      shown.show();
+      QEventLoop settle;
+      QTimer::singleShot(200, &settle, &QEventLoop::quit);
+      settle.exec();
+    }
     QTimer timer;
-    timer.setTimerType(Qt::PreciseTimer);
+    timer.setTimerType(type);
     QObject::connect(&timer, &QTimer::timeout, [&ticks] { ++ticks; });
     timer.start(1);
     const double before = ProcessCpuSeconds();
@@ -135,7 +146,23 @@ void BM_PlaybackCpu_TimerFloor(benchmark::State& state) {
   state.counters["ticks_per_second"] = static_cast<double>(ticks) / kPlaySeconds;
   state.counters["cpu_us_per_tick"] = ticks > 0 ? 1e6 * cpu / static_cast<double>(ticks) : 0;
 }
+
+void BM_PlaybackCpu_TimerFloor(benchmark::State& state) {
+  TimerFloor(state, Qt::PreciseTimer, false);
+}
 BENCHMARK(BM_PlaybackCpu_TimerFloor)->Iterations(1)->Unit(benchmark::kSecond);
+
+// The same with a window shown.
+void BM_PlaybackCpu_TimerFloorWindow(benchmark::State& state) {
+  TimerFloor(state, Qt::PreciseTimer, true);
+}
+BENCHMARK(BM_PlaybackCpu_TimerFloorWindow)->Iterations(1)->Unit(benchmark::kSecond);
+
+// A coarse timer: at 1 ms Qt runs it as a precise one, so the ticks and their cost are the same.
+void BM_PlaybackCpu_TimerFloorCoarse(benchmark::State& state) {
+  TimerFloor(state, Qt::CoarseTimer, false);
+}
+BENCHMARK(BM_PlaybackCpu_TimerFloorCoarse)->Iterations(1)->Unit(benchmark::kSecond);
 
 // The floor under that: a plain poll(1 ms) loop in C, no event loop at all. What stays is the
 // system's own wake-up a thousand times a second.
