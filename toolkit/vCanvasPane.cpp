@@ -189,6 +189,7 @@ struct vCanvasPane::Impl {
   QImage image{kInitialWidth, kInitialHeight, QImage::Format_RGB32};
   QPainter painter;
   QPen pen{QColor(0, 0, 0), 1, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin};
+  QPen previousPen = pen;
   QBrush brush{Qt::NoBrush};
   std::map<int, std::unique_ptr<FontEntry>> fonts;
   const FontEntry* font = nullptr;
@@ -407,8 +408,14 @@ vCanvasPane::~vCanvasPane() {
 
 void vCanvasPane::SetPen(const vPen& pen) {
   const QColor color = ToQColor(pen.GetColor());
-  // A pen is an allocation: the one in use is kept when nothing changes.
-  if (impl->pen.color() == color && impl->pen.width() == pen.GetWidth()) return;
+  // A pen is an allocation: the one in use is kept when nothing changes, and the one before it
+  // is taken back (drawing often turns between two pens).
+  const auto same = [&](const QPen& p) {
+    return p.color() == color && p.width() == pen.GetWidth();
+  };
+  if (same(impl->pen)) return;
+  std::swap(impl->pen, impl->previousPen);
+  if (same(impl->pen)) return;
   impl->pen = QPen(color, pen.GetWidth(), Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin);
 }
 
