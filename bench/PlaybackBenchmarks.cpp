@@ -2,8 +2,10 @@
 #include <poll.h>
 #include <time.h>
 
+#include <QCoreApplication>
 #include <QEventLoop>
 #include <QTimer>
+#include <QWidget>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -114,14 +116,24 @@ void BM_PlaybackCpu_Baseline(benchmark::State& state) {
 }
 BENCHMARK(BM_PlaybackCpu_Baseline)->Iterations(1)->Unit(benchmark::kSecond);
 
-// The floor of any 1 ms tick on the GUI thread: the same precise 1 ms Qt timer with an empty
-// tick, nothing played or drawn. Most of it is the system's wake-up a thousand times a second.
-void BM_PlaybackCpu_TimerFloor(benchmark::State& state) {
+// The floor of any 1 ms tick on the GUI thread: the same 1 ms Qt timer with an empty tick,
+// nothing played or drawn, `window` 1 with an empty window shown as the program's is (under
+// QT_QPA_PLATFORM=xcb, the floor of the real program on a display). Most of it is the system's
+// wake-up a thousand times a second.
+void TimerFloor(benchmark::State& state, Qt::TimerType type, bool window) {
   double cpu = 0;
   long ticks = 0;
   for (auto _ : state) {
+    QWidget shown;
+    if (window) {
+      shown.resize(695, 210);
+      shown.show();
+      QEventLoop settle;
+      QTimer::singleShot(200, &settle, &QEventLoop::quit);
+      settle.exec();
+    }
     QTimer timer;
-    timer.setTimerType(Qt::PreciseTimer);
+    timer.setTimerType(type);
     QObject::connect(&timer, &QTimer::timeout, [&ticks] { ++ticks; });
     timer.start(1);
     const double before = ProcessCpuSeconds();
@@ -134,7 +146,23 @@ void BM_PlaybackCpu_TimerFloor(benchmark::State& state) {
   state.counters["ticks_per_second"] = static_cast<double>(ticks) / kPlaySeconds;
   state.counters["cpu_us_per_tick"] = ticks > 0 ? 1e6 * cpu / static_cast<double>(ticks) : 0;
 }
+
+void BM_PlaybackCpu_TimerFloor(benchmark::State& state) {
+  TimerFloor(state, Qt::PreciseTimer, false);
+}
 BENCHMARK(BM_PlaybackCpu_TimerFloor)->Iterations(1)->Unit(benchmark::kSecond);
+
+// The same with a window shown.
+void BM_PlaybackCpu_TimerFloorWindow(benchmark::State& state) {
+  TimerFloor(state, Qt::PreciseTimer, true);
+}
+BENCHMARK(BM_PlaybackCpu_TimerFloorWindow)->Iterations(1)->Unit(benchmark::kSecond);
+
+// A coarse timer: at 1 ms Qt runs it as a precise one, so the ticks and their cost are the same.
+void BM_PlaybackCpu_TimerFloorCoarse(benchmark::State& state) {
+  TimerFloor(state, Qt::CoarseTimer, false);
+}
+BENCHMARK(BM_PlaybackCpu_TimerFloorCoarse)->Iterations(1)->Unit(benchmark::kSecond);
 
 // The floor under that: a plain poll(1 ms) loop in C, no event loop at all. What stays is the
 // system's own wake-up a thousand times a second.
@@ -202,5 +230,83 @@ void BM_PreviewStep_Whole(benchmark::State& state) {
   PreviewSteps(state, true);
 }
 BENCHMARK(BM_PreviewStep_Whole)->Unit(benchmark::kMicrosecond);
+
+// One frame change of a blended play as the tick shows it: the preview step drawn and its
+// rectangle repainted on the window at once, through whatever platform the run uses (offscreen
+// here; QT_QPA_PLATFORM=xcb under an X server shows what a real display costs). The baseline is
+// the same step drawn without its repaint.
+void PlayStepShown(benchmark::State& state, bool shown) {
+  SheetState = SheetStateRecord{};
+  SheetState.fps = 24.0f;
+  TempDir dir;
+  WriteFile(dir / "Phonem.txt", ThreePhonemes());
+  const std::string clip = WriteClip(dir);
+  auto* window = static_cast<WavCmdWindow*>(
+      theApp.CreateCommandWindow(nullptr, "No Project", 695, 210, nullptr));
+  WavCanvasPane& sheet = *window->sheetView;
+  sheet.LoadPhonemeFile(dir / "Phonem.txt");
+  sheet.LoadWave(clip);
+  for (int frame = 0; frame < SheetState.frameCount; frame += 6) {
+    sheet.track.Append(frame, frame / 6 % 3);
+  }
+  sheet.ReloadWindow();
+  // The window is up and painted whole before the first step.
+  QEventLoop settle;
+  QTimer::singleShot(200, &settle, &QEventLoop::quit);
+  settle.exec();
+  const int frames = SheetState.frameCount;
+  int frame = 0;
+  for (auto _ : state) {
+    sheet.HoldRepaint();
+    sheet.UpdateMouthPreview(0, frame);
+    if (shown) {
+      sheet.ShowHeld();
+    } else {
+      benchmark::DoNotOptimize(sheet.PixelAt(75, 75));
+    }
+    // A tick is one turn of the event loop.
+    QCoreApplication::processEvents();
+    if (++frame == frames) {
+      frame = 0;
+      sheet.UpdateMouthPreview(-1, 0);
+    }
+  }
+  sheet.ShowHeld();
+  theApp.DestroyAllWindows();
+  SheetState = SheetStateRecord{};
+}
+
+void BM_PlayStepShown(benchmark::State& state) {
+  PlayStepShown(state, true);
+}
+BENCHMARK(BM_PlayStepShown)->Unit(benchmark::kMicrosecond);
+
+void BM_PlayStepShown_Baseline(benchmark::State& state) {
+  PlayStepShown(state, false);
+}
+BENCHMARK(BM_PlayStepShown_Baseline)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+namespace {
+
+// A whole sheet shown on the window at a zoom: drawn and repainted at once.
+void BM_SheetShown(benchmark::State& state) {
+  auto* window = static_cast<WavCmdWindow*>(
+      theApp.CreateCommandWindow(nullptr, "No Project", 695, 210, nullptr));
+  WavCanvasPane& sheet = *window->sheetView;
+  sheet.SetZoom(static_cast<int>(state.range(0)));
+  QEventLoop settle;
+  QTimer::singleShot(200, &settle, &QEventLoop::quit);
+  settle.exec();
+  for (auto _ : state) {
+    sheet.HoldRepaint();
+    sheet.RepaintAll();
+    sheet.ShowHeld();
+    QCoreApplication::processEvents();
+  }
+  theApp.DestroyAllWindows();
+}
+BENCHMARK(BM_SheetShown)->Arg(1)->Arg(3)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -31,6 +31,7 @@ Project read, 129,600 keys, against a plain read of the file | BM_ProjectRead | 
 The same read with the key line scan for every CPU | BM_ProjectRead_PortableScan | BM_ProjectRead_Baseline | - | 10
 The floor under both: the plain read and a count of its line feeds | BM_ProjectRead_LineFeedFloor | BM_ProjectRead_Baseline | - | 10
 Project write, 129,600 keys, against a plain write, sync and rename | BM_ProjectWrite | BM_ProjectWrite_Baseline | ratio<=4 | 10
+A frame change of a play shown on the window at once, against the same step not shown | BM_PlayStepShown | BM_PlayStepShown_Baseline | -
 Playing with keys that blend, offscreen, 10 s (% of a core), against the sound alone | BM_PlaybackCpu/iterations:1@cpu_percent_of_a_core | BM_PlaybackCpu_Baseline/iterations:1@cpu_percent_of_a_core | <2 | 3
 The floor under it: a bare 1 ms timer with an empty tick (% of a core) | BM_PlaybackCpu_TimerFloor/iterations:1@cpu_percent_of_a_core | - | - | 3
 The floor under that: a plain 1 ms poll loop in C (% of a core) | BM_PlaybackCpu_PollFloor/iterations:1@cpu_percent_of_a_core | - | - | 3

@@ -5,9 +5,11 @@
 # and each of the program's threads with its wakeups.
 # Usage: scripts/play-cpu.sh [pelko binary] (default: build/pelko). Sound goes to SDL's dummy
 # driver unless SDL_AUDIODRIVER is set; PLAYCPU_BLEND=0 plays keys that never blend (the ticks'
-# own floor), PLAYCPU_SHOT=file.png takes a screenshot during the play, PLAYCPU_PERF=file.data
-# records the main thread's call graphs over the play with perf (read with perf report -i; its
-# sampling adds to the figures).
+# own floor), PLAYCPU_SHOT=file.png takes a screenshot during the play. To account for the CPU
+# (each adds its own cost to the figures): PLAYCPU_PERF=file.data records the main thread's call
+# graphs over the play with perf (read with perf report -i), PLAYCPU_STAT=file counts its context
+# switches, migrations and page faults with perf stat, PLAYCPU_STRACE=file counts every thread's
+# system calls over the play into file and traces 0.1 s of the main thread's into file.turns.
 set -euo pipefail
 top="$(cd "$(dirname "$0")/.." && pwd)"
 pelko="$(realpath "${1:-$top/build/pelko}")"
@@ -137,6 +139,16 @@ perfpid=""
 if [ -n "${PLAYCPU_PERF:-}" ]; then
   perf record -F 10000 --call-graph dwarf,16384 -t "$app" -o "$PLAYCPU_PERF" -- sleep "$seconds" \
     >/dev/null 2>&1 &
+  perfpid=$!
+fi
+if [ -n "${PLAYCPU_STAT:-}" ]; then
+  perf stat -e task-clock,context-switches,cpu-migrations,page-faults -t "$app" -o "$PLAYCPU_STAT" \
+    -- sleep "$seconds" >/dev/null 2>&1 &
+  perfpid=$!
+fi
+if [ -n "${PLAYCPU_STRACE:-}" ]; then
+  timeout -s INT 0.1 strace -tt -T -p "$app" -o "$PLAYCPU_STRACE.turns" >/dev/null 2>&1 || true
+  timeout -s INT "$seconds" strace -c -f -p "$app" -o "$PLAYCPU_STRACE" >/dev/null 2>&1 &
   perfpid=$!
 fi
 measure "$seconds" play

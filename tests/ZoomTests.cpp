@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QKeySequence>
 #include <QMouseEvent>
+#include <QScreen>
 #include <QWidget>
 
 #include "commandIds.h"
@@ -61,6 +62,37 @@ TEST_F(ZoomTest, EverySheetPixelIsAWholeBlockOfItsOwnColour) {
       }
     }
     EXPECT_EQ(wrong, 0) << "at " << zoom << "x";
+  }
+}
+
+TEST_F(ZoomTest, TheWindowsOwnPixelsAreTheSheetsAfterEveryChange) {
+  // What the window sends to the screen (its backing store, which the offscreen screen grabs),
+  // not a fresh rendering of the widget.
+  QWidget& top = *window->impl().window;
+  const QPoint corner = Canvas().mapTo(&top, QPoint(0, 0));
+  const auto wrongPixels = [&](int zoom) {
+    // The drawing asks for its repaint in one turn of the event loop, the repaint comes in the
+    // next.
+    for (int turn = 0; turn < 2; ++turn) QCoreApplication::processEvents();
+    const QImage shown = top.screen()->grabWindow(top.winId()).toImage();
+    int wrong = 0;
+    for (int y = 0; y < 210; ++y) {
+      for (int x = 0; x < 695; ++x) {
+        const QPoint at = corner + QPoint(x * zoom + zoom - 1, y * zoom + zoom - 1);
+        wrong += (shown.pixel(at) & 0xFFFFFFu) != sheet().PixelAt(x, y);
+      }
+    }
+    return wrong;
+  };
+  for (const int zoom : {1, 2, 1}) {
+    Command(cmdZoom1 + zoom - 1);
+    EXPECT_EQ(wrongPixels(zoom), 0) << "at " << zoom << "x";
+    // Small changes after the whole sheet: the cursor moves, the preview shows a key.
+    window->HandleKey(vk_Right, 0);
+    EXPECT_EQ(wrongPixels(zoom), 0) << "after a step at " << zoom << "x";
+    sheet().SetPen(vPen({255, 0, 0}, 1));
+    sheet().DrawLine(3, 3, 140, 100);
+    EXPECT_EQ(wrongPixels(zoom), 0) << "after a line at " << zoom << "x";
   }
 }
 

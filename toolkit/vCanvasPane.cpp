@@ -10,6 +10,7 @@
 #include <QPainter>
 #include <QResizeEvent>
 #include <QScreen>
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -83,18 +84,20 @@ class vQtCanvasWidget : public QWidget {
     repaint(ToQRect(zoomMath::WidgetRect(ToZoomRect(area), zoom, devicePixelRatioF())));
   }
   const QImage* image = nullptr;
-  std::function<void()> flush;
   std::function<void(int, int)> grow;
 
  protected:
   void paintEvent(QPaintEvent* event) override {
-    flush();
-    QPainter p(this);
+    // The canvas's painter may stay active: the raster engine has written its pixels already.
     const double ratio = devicePixelRatioF();
+    if (zoom == 1 && ratio == 1.0 && CopyToDevice(*event)) return;
+    QPainter p(this);
     // The image is opaque: only what it does not cover whole is painted white first.
-    const QRegion bare = QRegion(event->rect()) - ToQRect(zoomMath::WidgetRectInside(
-                                                      ToZoomRect(image->rect()), zoom, ratio));
-    for (const QRect& r : bare) p.fillRect(r, Qt::white);
+    const QRect covered =
+        ToQRect(zoomMath::WidgetRectInside(ToZoomRect(image->rect()), zoom, ratio));
+    if (!covered.contains(event->rect())) {
+      for (const QRect& r : QRegion(event->rect()) - covered) p.fillRect(r, Qt::white);
+    }
     const QRect area =
         ToQRect(zoomMath::SheetRect(ToZoomRect(event->rect()), zoom, ratio)) & image->rect();
     if (area.isEmpty()) return;
@@ -102,6 +105,36 @@ class vQtCanvasWidget : public QWidget {
     const double scale = zoomMath::Scale(zoom, ratio);
     p.scale(scale, scale);
     p.drawImage(area.topLeft(), *image, area);
+  }
+  // One image pixel to the device pixel, painted into an image: the region's pixels copied
+  // straight in, what drawImage would write, without a painter to start. False when the paint
+  // goes anywhere else (nothing done then).
+  bool CopyToDevice(const QPaintEvent& event) {
+    QPoint offset;
+    QPaintDevice* device = redirected(&offset);
+    if (device == nullptr || sharedPainter() != nullptr || device->devType() != QInternal::Image) {
+      return false;
+    }
+    auto* target = static_cast<QImage*>(device);
+    const QImage::Format format = target->format();
+    if (target->devicePixelRatio() != 1.0 ||
+        (format != QImage::Format_RGB32 && format != QImage::Format_ARGB32 &&
+         format != QImage::Format_ARGB32_Premultiplied)) {
+      return false;
+    }
+    // Widget point p is device point p - offset.
+    const QRect inside = image->rect() & target->rect().translated(offset);
+    if (!inside.contains(event.rect())) return false;
+    uchar* bits = target->bits();
+    const qsizetype stride = target->bytesPerLine();
+    for (const QRect& r : event.region()) {
+      const std::size_t bytes = static_cast<std::size_t>(r.width()) * sizeof(QRgb);
+      for (int y = r.top(); y <= r.bottom(); ++y) {
+        std::memcpy(reinterpret_cast<QRgb*>(bits + (y - offset.y()) * stride) + r.x() - offset.x(),
+                    reinterpret_cast<const QRgb*>(image->constScanLine(y)) + r.x(), bytes);
+      }
+    }
+    return true;
   }
   void resizeEvent(QResizeEvent* event) override {
     const double ratio = devicePixelRatioF();
@@ -156,6 +189,7 @@ struct vCanvasPane::Impl {
   QImage image{kInitialWidth, kInitialHeight, QImage::Format_RGB32};
   QPainter painter;
   QPen pen{QColor(0, 0, 0), 1, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin};
+  QPen previousPen = pen;
   QBrush brush{Qt::NoBrush};
   std::map<int, std::unique_ptr<FontEntry>> fonts;
   const FontEntry* font = nullptr;
@@ -178,17 +212,28 @@ struct vCanvasPane::Impl {
   int zoom = 1;
   QPointer<vQtCanvasWidget> widget;
   QRect dirty;
-  QObject flusher;  // context of the queued repaint; its calls die with it
-  QRect clip;       // null: none
+  QObject flusher;    // context of the queued repaint; its calls die with it
+  QRect clip;         // null: none
+  QRect painterClip;  // the clip the active painter has
   std::uint64_t drawCount = 0;
   QRect drawn;
 
   Impl() { UseFont(vFont()); }
 
+  // The painter, begun once and kept: starting one costs more than most drawing. It takes up
+  // the clip only when it is used, since most clipped drawing goes straight to the image.
   QPainter& P() {
     if (!painter.isActive()) {
       painter.begin(&image);
-      if (!clip.isNull()) painter.setClipRect(clip);
+      painterClip = QRect();
+    }
+    if (painterClip != clip) {
+      if (clip.isNull()) {
+        painter.setClipping(false);
+      } else {
+        painter.setClipRect(clip);
+      }
+      painterClip = clip;
     }
     return painter;
   }
@@ -230,15 +275,41 @@ struct vCanvasPane::Impl {
     }
     return sheet;
   }
-  // Fills with the brush, as QPainter would with the brush origin at (0, 0).
-  void FillArea(QPainter& p, const QRect& whole) {
-    // Cut to the clip here too, so that a clipped hatch copies only the pixels it changes.
-    const QRect r = clip.isNull() ? whole : whole.intersected(clip);
+  // Row y of the image from `bits`, its first pixel: one detach for a whole fill, not one a row.
+  QRgb* Row(uchar* bits, int y) const {
+    return reinterpret_cast<QRgb*>(bits + static_cast<qsizetype>(y) * image.bytesPerLine());
+  }
+  // The pixels of r (within the image and the clip) set to one opaque colour, straight in the
+  // image: what QPainter's aliased fillRect writes, without a painter to start.
+  void FillSolid(const QRect& whole, QRgb color) {
+    const QRect r = Drawable(whole);
     if (r.isEmpty()) return;
+    uchar* bits = image.bits();
+    const std::size_t width = static_cast<std::size_t>(r.width());
+    QRgb* first = Row(bits, r.top()) + r.left();
+    std::fill_n(first, width, color);
+    // The first row copied down: memcpy is the fast fill here.
+    for (int y = r.top() + 1; y <= r.bottom(); ++y) {
+      std::memcpy(Row(bits, y) + r.left(), first, width * sizeof(QRgb));
+    }
+  }
+  // Fills with the brush, as QPainter would with the brush origin at (0, 0).
+  void FillArea(const QRect& whole) {
     if (fill == Fill::Solid) {
-      p.fillRect(r, fillColor);
+      FillSolid(whole, fillColor.rgb());
     } else if (fill == Fill::Hatch) {
-      p.drawImage(r.topLeft(), HatchSheet(fillColor.rgb()), r);
+      const QRect r = Drawable(whole);
+      if (r.isEmpty()) return;
+      // The hatch sheet is opaque and in phase with the image: its rows copied as they are.
+      const QImage& sheet = HatchSheet(fillColor.rgb());
+      uchar* bits = image.bits();
+      const uchar* from = sheet.constBits();
+      const qsizetype stride = sheet.bytesPerLine();
+      const std::size_t bytes = static_cast<std::size_t>(r.width()) * sizeof(QRgb);
+      for (int y = r.top(); y <= r.bottom(); ++y) {
+        std::memcpy(Row(bits, y) + r.left(),
+                    reinterpret_cast<const QRgb*>(from + y * stride) + r.left(), bytes);
+      }
     }
   }
   const Stamp& StampOf(const std::string& text, QRgb color) {
@@ -336,13 +407,28 @@ vCanvasPane::~vCanvasPane() {
 }
 
 void vCanvasPane::SetPen(const vPen& pen) {
-  impl->pen =
-      QPen(ToQColor(pen.GetColor()), pen.GetWidth(), Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin);
+  const QColor color = ToQColor(pen.GetColor());
+  // A pen is an allocation: the one in use is kept when nothing changes, and the one before it
+  // is taken back (drawing often turns between two pens).
+  const auto same = [&](const QPen& p) {
+    return p.color() == color && p.width() == pen.GetWidth();
+  };
+  if (same(impl->pen)) return;
+  std::swap(impl->pen, impl->previousPen);
+  if (same(impl->pen)) return;
+  impl->pen = QPen(color, pen.GetWidth(), Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin);
 }
 
 void vCanvasPane::SetBrush(const vBrush& brush) {
-  impl->fillColor = ToQColor(brush.GetColor());
-  switch (brush.GetStyle()) {
+  const QColor color = ToQColor(brush.GetColor());
+  const vFillStyle style = brush.GetStyle();
+  const Impl::Fill fill = style == vFillStyle::Solid    ? Impl::Fill::Solid
+                          : style == vFillStyle::Hollow ? Impl::Fill::None
+                                                        : Impl::Fill::Hatch;
+  // Like a pen, a solid brush is an allocation: kept while it stays the same.
+  if (fill == impl->fill && color == impl->fillColor) return;
+  impl->fillColor = color;
+  switch (style) {
     case vFillStyle::Solid:
       impl->brush = QBrush(impl->fillColor);
       impl->fill = Impl::Fill::Solid;
@@ -372,12 +458,10 @@ void vCanvasPane::SetClip(int x, int y, int width, int height) {
   // A clip that holds nothing is kept as an empty one outside the image, never as none.
   QRect r(x, y, std::max(width, 0), std::max(height, 0));
   impl->clip = r.isEmpty() ? QRect(-1, -1, 1, 1) : r;
-  if (impl->painter.isActive()) impl->painter.setClipRect(impl->clip);
 }
 
 void vCanvasPane::ClearClip() {
   impl->clip = QRect();
-  if (impl->painter.isActive()) impl->painter.setClipping(false);
 }
 
 void vCanvasPane::DrawLine(int x1, int y1, int x2, int y2) {
@@ -464,12 +548,12 @@ void vCanvasPane::DrawRectangle(int x, int y, int w, int h) {
   const int x2 = impl->S(x + w);
   const int y2 = impl->S(y + h);
   if (x1 == x2 || y1 == y2) return;
-  QPainter& p = impl->P();
   const int width = impl->pen.width();
   impl->Touched(
       QRect(QPoint(std::min(x1, x2), std::min(y1, y2)), QPoint(std::max(x1, x2), std::max(y1, y2)))
           .adjusted(-width, -width, width, width));
   if (x2 < x1 || y2 < y1 || width < 1) {
+    QPainter& p = impl->P();
     p.setPen(impl->pen);
     p.setBrush(impl->brush);
     p.setBrushOrigin(0, 0);
@@ -479,10 +563,10 @@ void vCanvasPane::DrawRectangle(int x, int y, int w, int h) {
   // What QPainter draws for an aliased rectangle with a flat, mitred pen, as plain fills: the
   // inside [x1, x2) x [y1, y2) in the brush, then four bands of the pen's width, width / 2 of
   // it up and left of the line, the rest down and right.
-  impl->FillArea(p, QRect(QPoint(x1, y1), QPoint(x2 - 1, y2 - 1)));
+  impl->FillArea(QRect(QPoint(x1, y1), QPoint(x2 - 1, y2 - 1)));
   const int lo = width / 2;
   const int hi = (width - 1) / 2;
-  const QColor color = impl->pen.color();
+  const QRgb color = impl->pen.color().rgb();
   const int left = x1 - lo;
   const int top = y1 - lo;
   const int right = x2 + hi;
@@ -491,10 +575,7 @@ void vCanvasPane::DrawRectangle(int x, int y, int w, int h) {
                          QRect(QPoint(left, bottom - width + 1), QPoint(right, bottom)),
                          QRect(QPoint(left, top), QPoint(left + width - 1, bottom)),
                          QRect(QPoint(right - width + 1, top), QPoint(right, bottom))};
-  for (const QRect& band : bands) {
-    const QRect r = impl->Drawable(band);
-    if (!r.isEmpty()) p.fillRect(r, color);
-  }
+  for (const QRect& band : bands) impl->FillSolid(band, color);
 }
 
 void vCanvasPane::CopyArea(int x, int y, int width, int height, int dx, int dy) {
@@ -673,7 +754,6 @@ int vCanvasPane::ScreenZoom() const {
 void vCanvasPane::AttachTo(vCmdWindow& win) {
   auto* widget = new vQtCanvasWidget(*this, QSize(win.InitialWidth(), win.InitialHeight()));
   widget->image = &impl->image;
-  widget->flush = [this] { impl->Flush(); };
   widget->grow = [this](int w, int h) {
     impl->Flush();
     if (w > impl->image.width() || h > impl->image.height()) {
