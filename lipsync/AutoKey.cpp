@@ -174,8 +174,8 @@ std::string JoinPhones(const Pronunciation& p) {
   std::string out;
   for (const std::string& phone : p) {
     const std::string optional = OptionalPhoneOf(phone);
-    out += (out.empty() ? "" : " ") +
-           GrammarPhone(optional.empty() ? phone : optional, !optional.empty());
+    if (!out.empty()) out += ' ';
+    out += GrammarPhone(optional.empty() ? phone : optional, !optional.empty());
   }
   return out;
 }

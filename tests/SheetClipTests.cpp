@@ -148,10 +148,11 @@ TEST_F(SheetClipTest, FailedProjectReadLeavesTheOpenProjectAsItWas) {
   const std::string header = "\"" + wave + "\",\r\n30.000000,\"Fps\",\r\n";
   // A FIFO as the wave would block the reader in open() without a writer.
   ASSERT_EQ(mkfifo((dir / "fifo.wav").c_str(), 0600), 0);
+  const auto quoted = [](const std::string& name) { return '"' + name + "\",\r\n30,\"Fps\",\r\n"; };
   const std::vector<std::pair<std::string, int>> broken = {
-      {"\"" + dir / "gone.wav" + "\",\r\n30,\"Fps\",\r\n", 8},
-      {"\"" + dir / "fifo.wav" + "\",\r\n30,\"Fps\",\r\n", 8},
-      {"\"" + dir.path().string() + "\",\r\n30,\"Fps\",\r\n", 8},
+      {quoted(dir / "gone.wav"), 8},
+      {quoted(dir / "fifo.wav"), 8},
+      {quoted(dir.path().string()), 8},
       {"\"" + wave + "\",\r\nfast\r\n", 3},
       {header + "61,\"Frames\",\r\n", 6},
       {header + "60,\"Frames\",\r\n9,\"Phonemes\",\r\n", 7},
