@@ -122,17 +122,25 @@ double ThreadCpuSeconds() {
   return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
+// The edge between phones i - 1 and i moved to the strongest change of the spectrum from `back`
+// before it to `ahead` after it, each phone keeping its least time.
+void MoveEdgeToStrongestChange(const std::vector<short>& piece, std::size_t i, double back,
+                               double ahead, std::vector<double>& starts,
+                               std::vector<double>& ends) {
+  const SearchSpan span =
+      VowelEndSpan(starts[i - 1], ends[i - 1], ends[i], back, ahead, kPhoneKeepSeconds);
+  if (span.to <= span.from) return;
+  const double moved = StrongestChange(piece, span.from, span.to);
+  ends[i - 1] = moved;
+  starts[i] = moved;
+}
+
 // Each edge from a stop into a vowel to the strongest change of the spectrum near it.
 void MoveStopReleases(const std::vector<short>& piece, const std::vector<AlignedPhone>& phones,
                       std::vector<double>& starts, std::vector<double>& ends) {
   for (std::size_t i = 1; i < phones.size(); ++i) {
     if (!IsStopIntoVowel(phones, i - 1)) continue;
-    const SearchSpan span = VowelEndSpan(starts[i - 1], ends[i - 1], ends[i], kStopReleaseSeconds,
-                                         kStopReleaseSeconds, kPhoneKeepSeconds);
-    if (span.to <= span.from) continue;
-    const double moved = StrongestChange(piece, span.from, span.to);
-    ends[i - 1] = moved;
-    starts[i] = moved;
+    MoveEdgeToStrongestChange(piece, i, kStopReleaseSeconds, kStopReleaseSeconds, starts, ends);
   }
 }
 
@@ -151,12 +159,7 @@ void PlacePhoneEdges(const std::vector<short>& piece, const std::vector<AlignedP
     const bool afterVowel =
         IsModelVowel(phones[i - 1].phone) || (english && IsDarkL(phones, i - 1));
     if (!afterVowel) continue;
-    const SearchSpan span = VowelEndSpan(starts[i - 1], ends[i - 1], ends[i], kVowelEndBackSeconds,
-                                         kVowelEndAheadSeconds, kPhoneKeepSeconds);
-    if (span.to <= span.from) continue;
-    const double moved = StrongestChange(piece, span.from, span.to);
-    ends[i - 1] = moved;
-    starts[i] = moved;
+    MoveEdgeToStrongestChange(piece, i, kVowelEndBackSeconds, kVowelEndAheadSeconds, starts, ends);
   }
   StartPausesSooner(phones, kPauseSoonerSeconds, kBeforePauseKeepSeconds, starts, ends);
   if (!english) {

@@ -251,6 +251,25 @@ TEST_F(PdataTest, ReplaceRangeThatCannotGrowChangesNothing) {
   EXPECT_EQ(Keys(), (std::vector<std::pair<int, int>>{{2, 0}, {7, 1}}));
 }
 
+namespace {
+
+// `bulk` holds the keys of `single`, and finds every frame up to past `lastFrame` alike.
+void ExpectSameKeys(Pdata& bulk, Pdata& single, int lastFrame, std::mt19937& random, int trial) {
+  for (int i = 0; i < single.KeyCount(); ++i) {
+    ASSERT_EQ(bulk.KeyFrameAt(i), single.KeyFrameAt(i)) << trial << " " << i;
+    ASSERT_EQ(bulk.KeyPhonemeAt(i), single.KeyPhonemeAt(i)) << trial << " " << i;
+  }
+  for (int probe = -2; probe < lastFrame + 2; probe += 1 + static_cast<int>(random() % 50)) {
+    bulk.Find(probe);
+    single.Find(probe);
+    ASSERT_EQ(std::pair(bulk.findKind, bulk.findIndex),
+              std::pair(single.findKind, single.findIndex))
+        << trial << " " << probe;
+  }
+}
+
+}  // namespace
+
 TEST_F(PdataTest, AppendKeysIsAppendOfEachAllOrNothing) {
   // Batches of every size across many runs, against the same keys appended one at a time; some
   // out of order, so the fall-back to scans is taken alike; a limit refuses a whole batch.
@@ -275,17 +294,7 @@ TEST_F(PdataTest, AppendKeysIsAppendOfEachAllOrNothing) {
       }
       ASSERT_EQ(bulk.KeyCount(), single.KeyCount()) << trial;
     }
-    for (int i = 0; i < single.KeyCount(); ++i) {
-      ASSERT_EQ(bulk.KeyFrameAt(i), single.KeyFrameAt(i)) << trial << " " << i;
-      ASSERT_EQ(bulk.KeyPhonemeAt(i), single.KeyPhonemeAt(i)) << trial << " " << i;
-    }
-    for (int probe = -2; probe < frame + 2; probe += 1 + static_cast<int>(random() % 50)) {
-      bulk.Find(probe);
-      single.Find(probe);
-      ASSERT_EQ(std::pair(bulk.findKind, bulk.findIndex),
-                std::pair(single.findKind, single.findIndex))
-          << trial << " " << probe;
-    }
+    ASSERT_NO_FATAL_FAILURE(ExpectSameKeys(bulk, single, frame, random, trial));
     std::vector<PhonemeKey> copied(static_cast<std::size_t>(single.KeyCount()));
     const int first = single.KeyCount() / 3;
     bulk.CopyKeys(first, single.KeyCount() - first, copied.data());
@@ -338,17 +347,7 @@ TEST_F(PdataTest, KeysKeptFromTheAppendRoomAreAppendOfEach) {
       bulk.KeepAppended(kept);
       ASSERT_EQ(bulk.KeyCount(), single.KeyCount()) << trial;
     }
-    for (int i = 0; i < single.KeyCount(); ++i) {
-      ASSERT_EQ(bulk.KeyFrameAt(i), single.KeyFrameAt(i)) << trial << " " << i;
-      ASSERT_EQ(bulk.KeyPhonemeAt(i), single.KeyPhonemeAt(i)) << trial << " " << i;
-    }
-    for (int probe = -2; probe < frame + 2; probe += 1 + static_cast<int>(random() % 50)) {
-      bulk.Find(probe);
-      single.Find(probe);
-      ASSERT_EQ(std::pair(bulk.findKind, bulk.findIndex),
-                std::pair(single.findKind, single.findIndex))
-          << trial << " " << probe;
-    }
+    ASSERT_NO_FATAL_FAILURE(ExpectSameKeys(bulk, single, frame, random, trial));
     bulk.SetKeyLimit(-1);
     ASSERT_EQ(bulk.SetKey(frame + 5, 1) == 0, single.SetKey(frame + 5, 1) == 0);
     ASSERT_EQ(bulk.KeyCount(), single.KeyCount());
