@@ -533,7 +533,7 @@ AutoKeyCode Work::AlignWords(SphinxAligner& aligner, const std::vector<short>& s
       const AlignedPhone& p = phones[i];
       const double t0 = offset + starts[i];
       const double t1 = offset + stops[i];
-      if (english && !timed.empty() && IsSyllabicL(phones, i)) {
+      if (english && !timed.empty() && IsSyllabicL(phones, i, wordOf)) {
         KeySyllabicL(timed, t1, FindShape("L"));
         continue;
       }

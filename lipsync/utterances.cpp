@@ -296,8 +296,15 @@ void CloseLipsWhereTheSoundDips(std::vector<AlignedPhone>& phones,
   }
 }
 
-bool IsSyllabicL(const std::vector<AlignedPhone>& phones, std::size_t at) {
-  return IsDarkL(phones, at) && phones[at - 1].phone == "AH";
+bool IsSyllabicL(const std::vector<AlignedPhone>& phones, std::size_t at,
+                 const std::vector<int>& wordOf) {
+  if (!IsDarkL(phones, at) || phones[at - 1].phone != "AH") return false;
+  if (wordOf.size() != phones.size() || wordOf[at] < 0) return true;
+  // "bulb", "dull": the AH is the word's only vowel, a full one, and the l is dark.
+  for (std::size_t k = at - 1; k-- > 0 && wordOf[k] == wordOf[at];) {
+    if (IsModelVowel(phones[k].phone)) return true;
+  }
+  return false;
 }
 
 void KeySyllabicL(std::vector<TimedShape>& timed, double end, int lShape) {
@@ -313,13 +320,14 @@ void KeySyllabicL(std::vector<TimedShape>& timed, double end, int lShape) {
 }
 
 int PauseAtPunctuation(std::vector<AlignedPhone>& phones, std::vector<std::string>& shapes,
-                       const std::vector<int>& wordOf, const std::vector<bool>& pauseBefore,
+                       std::vector<int>& wordOf, const std::vector<bool>& pauseBefore,
                        const std::vector<double>& frameDb, double dropDb, int minFrames,
                        int keepFrames, const std::string& restShape) {
   if (wordOf.size() != phones.size() || shapes.size() != phones.size()) return 0;
   const int frames = static_cast<int>(frameDb.size());
   std::vector<AlignedPhone> out;
   std::vector<std::string> outShapes;
+  std::vector<int> outWords;
   int added = 0;
   for (std::size_t i = 0; i < phones.size(); ++i) {
     if (i > 0 && wordOf[i] >= 0 && wordOf[i - 1] >= 0 && wordOf[i] != wordOf[i - 1] &&
@@ -348,6 +356,7 @@ int PauseAtPunctuation(std::vector<AlignedPhone>& phones, std::vector<std::strin
           before.end = bestStart;
           out.push_back({"SIL", bestStart, bestStart + bestLength});
           outShapes.push_back(restShape);
+          outWords.push_back(-1);
           phones[i].start = bestStart + bestLength;
           ++added;
         }
@@ -355,9 +364,11 @@ int PauseAtPunctuation(std::vector<AlignedPhone>& phones, std::vector<std::strin
     }
     out.push_back(phones[i]);
     outShapes.push_back(shapes[i]);
+    outWords.push_back(wordOf[i]);
   }
   phones = std::move(out);
   shapes = std::move(outShapes);
+  wordOf = std::move(outWords);
   return added;
 }
 

@@ -84,17 +84,21 @@ void CloseLipsWhereTheSoundDips(std::vector<AlignedPhone>& phones,
 // Where the text has punctuation and the aligner heard no pause (a room's echo fills it), the
 // words pause where the sound (`frameDb`, 10 ms frames) stays `dropDb` under the louder of the
 // two phones beside the words' edge for `minFrames` running: a silence goes in there, each
-// phone keeping `keepFrames`. `wordOf`: each phone's word (-1 for a silence); `pauseBefore`:
+// phone keeping `keepFrames`. `wordOf`: each phone's word (-1 for a silence, kept in step with
+// `phones`); `pauseBefore`:
 // per word, whether punctuation stands before it. `shapes` (each phone's) gets the silence's
 // `restShape` in the same place. Returns how many pauses went in.
 int PauseAtPunctuation(std::vector<AlignedPhone>& phones, std::vector<std::string>& shapes,
-                       const std::vector<int>& wordOf, const std::vector<bool>& pauseBefore,
+                       std::vector<int>& wordOf, const std::vector<bool>& pauseBefore,
                        const std::vector<double>& frameDb, double dropDb, int minFrames,
                        int keepFrames, const std::string& restShape);
 
 // An English l after the dictionary's reduced vowel AH and before no vowel is a syllable of
-// its own ("apple", "bottle", "Bumble"), not a dark l after a full vowel.
-bool IsSyllabicL(const std::vector<AlignedPhone>& phones, std::size_t at);
+// its own ("apple", "bottle", "Bumble"), not a dark l after a full vowel. With `wordOf` (each
+// phone's word, -1 for a silence) the AH must follow another vowel of its word: the
+// dictionary writes the full vowel of "bulb" as AH too.
+bool IsSyllabicL(const std::vector<AlignedPhone>& phones, std::size_t at,
+                 const std::vector<int>& wordOf = {});
 
 // A syllabic l ending at `end`, the vowel before it last in `timed`: the syllable shows the
 // open mouth for its first half and the tongue (`lShape`, when the table has it) for the rest;

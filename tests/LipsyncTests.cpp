@@ -630,6 +630,13 @@ TEST(Utterances, ASyllabicLShowsTheTongueForTheSecondHalfOfItsSyllable) {
   EXPECT_FALSE(IsSyllabicL(phones({"AO", "L"}), 1));
   EXPECT_FALSE(IsSyllabicL(phones({"HH", "AH", "L", "OW"}), 2));
   EXPECT_FALSE(IsSyllabicL(phones({"L", "Z"}), 0));
+  // With the words known: "the bulb" has a full vowel before a dark l, "Bumble" a syllable of
+  // its own; a phone of no word reads as before.
+  const auto theBulb = phones({"DH", "AH", "B", "AH", "L", "B"});
+  EXPECT_TRUE(IsSyllabicL(theBulb, 4));
+  EXPECT_FALSE(IsSyllabicL(theBulb, 4, {0, 0, 1, 1, 1, 1}));
+  EXPECT_TRUE(IsSyllabicL(phones({"B", "AH", "M", "B", "AH", "L"}), 5, {2, 2, 2, 2, 2, 2}));
+  EXPECT_TRUE(IsSyllabicL(theBulb, 4, {-1, -1, -1, -1, -1, -1}));
 
   std::vector<TimedShape> timed = {{0.0, 0.1, kMBP}, {0.1, 0.14, kAI}};
   KeySyllabicL(timed, 0.3, 6);
@@ -671,19 +678,24 @@ TEST(Utterances, APauseAtPunctuationGoesWhereTheSoundStaysLow) {
   for (std::size_t c = 0; c < std::size(cases); ++c) {
     std::vector<AlignedPhone> phones = aligned;
     std::vector<std::string> shapes = {"etc", "MBP", "MBP", "E"};
-    const int added = PauseAtPunctuation(phones, shapes, wordOf, cases[c].pauseBefore, db, 10.0,
+    std::vector<int> words = wordOf;
+    const int added = PauseAtPunctuation(phones, shapes, words, cases[c].pauseBefore, db, 10.0,
                                          cases[c].minFrames, 2, "rest");
     ExpectPhones(phones, cases[c].out, c);
     EXPECT_EQ(added, phones.size() > aligned.size() ? 1 : 0);
     ASSERT_EQ(shapes.size(), phones.size());
     if (added > 0) {
       EXPECT_EQ(shapes, (std::vector<std::string>{"etc", "MBP", "rest", "MBP", "E"}));
+      EXPECT_EQ(words, (std::vector<int>{0, 0, -1, 1, 1}));
+    } else {
+      EXPECT_EQ(words, wordOf);
     }
   }
   // A pause the aligner found already: nothing more.
   std::vector<AlignedPhone> paused = {{"M", 4, 10}, {"SIL", 10, 22}, {"B", 22, 30}};
   std::vector<std::string> shapes = {"MBP", "rest", "MBP"};
-  EXPECT_EQ(PauseAtPunctuation(paused, shapes, {0, -1, 1}, {false, true}, db, 10.0, 10, 2, "rest"),
+  std::vector<int> pausedWords = {0, -1, 1};
+  EXPECT_EQ(PauseAtPunctuation(paused, shapes, pausedWords, {false, true}, db, 10.0, 10, 2, "rest"),
             0);
   EXPECT_EQ(paused.size(), 3u);
 }
