@@ -104,6 +104,12 @@ constexpr int kKeepPauseFrames = 5;
 // frame: chosen on the tuning sets (8 to 10 alike, 6 and 7 lose in clean speech, 15 finds
 // nearly nothing); F and V gain nothing by it.
 constexpr double kLipsDipDb = 10.0;
+// An M, B or P aligned on sound 3 dB or more over that 10 dB line, with the sound after it
+// under the line for 80 ms and rising again, closes over that dip: chosen on the tuning sets
+// (2 dB alike, 5 finds fewer; 60 to 100 ms alike; 30 ms and no loudness test move closures
+// that were right).
+constexpr double kLoudClosureDb = 3.0;
+constexpr int kClosureDipFrames = 8;
 // Where the text has punctuation and the aligner heard no pause, the words pause where the
 // sound stays 10 dB under the phones beside for 100 ms, each keeping 20 ms: chosen on the
 // tuning sets (8 dB, or 50 to 60 ms, pause where readers ran on; 15 and 25 dB find less).
@@ -242,6 +248,8 @@ void MendClosures(std::vector<AlignedPhone>& phones, const std::vector<short>& p
   const std::vector<double> db = FrameEnergiesDb(piece);
   EndWhereTheSoundFalls(phones, db, kVoicedEndDropDb, kKeepPauseFrames);
   CloseLipsWhereTheSoundDips(phones, db, kLipsDipDb, kKeepBesideClosureFrames);
+  CloseLipsThroughTheDip(phones, db, kLipsDipDb, kLoudClosureDb, kClosureDipFrames,
+                         kKeepBesideClosureFrames);
 }
 
 // The cached aligner: loading the model costs more than a short clip's alignment.

@@ -296,6 +296,95 @@ void CloseLipsWhereTheSoundDips(std::vector<AlignedPhone>& phones,
   }
 }
 
+void CloseLipsThroughTheDip(std::vector<AlignedPhone>& phones, const std::vector<double>& frameDb,
+                            double dropDb, double loudDb, int minDipFrames, int keepFrames) {
+  const int frames = static_cast<int>(frameDb.size());
+  const auto isLips = [](const std::string& p) { return OneOf(p, {"M", "B", "P"}); };
+  const auto db = [&](int f) { return frameDb[static_cast<std::size_t>(f)]; };
+  for (std::size_t c0 = 1; c0 < phones.size(); ++c0) {
+    if (!isLips(phones[c0].phone) || !IsModelVowel(phones[c0 - 1].phone) ||
+        phones[c0 - 1].end != phones[c0].start) {
+      continue;
+    }
+    std::size_t c1 = c0 + 1;
+    while (c1 < phones.size() && isLips(phones[c1].phone) &&
+           phones[c1 - 1].end == phones[c1].start) {
+      ++c1;
+    }
+    // The voiced stretch after the closure: its vowel and the liquids and glides after it.
+    std::size_t e = c1;
+    while (e < phones.size() && phones[e - 1].end == phones[e].start &&
+           (IsModelVowel(phones[e].phone) || OneOf(phones[e].phone, {"L", "R", "W", "Y"}))) {
+      ++e;
+    }
+    const AlignedPhone& before = phones[c0 - 1];
+    if (e == c1 || !IsModelVowel(phones[c1].phone) || before.start < 0 ||
+        phones[e - 1].end > frames) {
+      c0 = c1 - 1;
+      continue;
+    }
+    const int closureStart = phones[c0].start;
+    const int closureEnd = phones[c1 - 1].end;
+    const int stretchEnd = phones[e - 1].end;
+    int peak = before.start;
+    for (int f = before.start; f < closureEnd; ++f) {
+      if (db(f) > db(peak)) peak = f;
+    }
+    const double floor = db(peak) - dropDb;
+    int dipStart = -1;
+    int dipEnd = -1;
+    for (int f = peak + 1, run = 0; f < stretchEnd; ++f) {
+      run = db(f) < floor ? run + 1 : 0;
+      if (dipStart < 0 && run == minDipFrames) dipStart = f - run + 1;
+      if (dipStart >= 0 && db(f) >= floor) {
+        dipEnd = f;
+        break;
+      }
+    }
+    const int after = static_cast<int>(e - c1);
+    // The sound must rise again inside the stretch: a quiet end of a phrase is not a closure.
+    if (dipStart < 0 || dipEnd < 0 || dipEnd <= closureEnd + 1 ||
+        dipEnd + keepFrames * after > stretchEnd) {
+      c0 = c1 - 1;
+      continue;
+    }
+    // Only a closure aligned on sound as loud as a vowel's is not where the lips shut.
+    std::vector<double> own(frameDb.begin() + closureStart, frameDb.begin() + closureEnd);
+    std::nth_element(own.begin(), own.begin() + static_cast<std::ptrdiff_t>(own.size() / 2),
+                     own.end());
+    const int start = dipStart >= closureEnd ? dipStart : closureStart;
+    const int count = static_cast<int>(c1 - c0);
+    if (own[own.size() / 2] < floor + loudDb || start - before.start < keepFrames ||
+        dipEnd - start < count) {
+      c0 = c1 - 1;
+      continue;
+    }
+    phones[c0 - 1].end = start;
+    // The closure's phones share the dip in the shares the aligner gave them.
+    const int length = closureEnd - closureStart;
+    int at = start;
+    for (std::size_t k = c0; k < c1; ++k) {
+      const int aligned = phones[k].end - phones[k].start;
+      const int remaining = static_cast<int>(c1 - k);
+      int share = k + 1 == c1 ? dipEnd - at
+                              : static_cast<int>(std::lround(static_cast<double>(aligned) *
+                                                             (dipEnd - start) / length));
+      share = std::clamp(share, 1, dipEnd - at - (remaining - 1));
+      phones[k].start = at;
+      phones[k].end = at + share;
+      at += share;
+    }
+    // The phones after start after the dip, each keeping its least time.
+    int next = dipEnd;
+    for (std::size_t k = c1; k < e; ++k) {
+      phones[k].start = std::max(phones[k].start, next);
+      phones[k - 1].end = phones[k].start;
+      next = phones[k].start + keepFrames;
+    }
+    c0 = c1 - 1;
+  }
+}
+
 bool IsSyllabicL(const std::vector<AlignedPhone>& phones, std::size_t at,
                  const std::vector<int>& wordOf) {
   if (!IsDarkL(phones, at) || phones[at - 1].phone != "AH") return false;

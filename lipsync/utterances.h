@@ -81,6 +81,16 @@ void EndWhereTheSoundFalls(std::vector<AlignedPhone>& phones, const std::vector<
 void CloseLipsWhereTheSoundDips(std::vector<AlignedPhone>& phones,
                                 const std::vector<double>& frameDb, double dropDb, int keepFrames);
 
+// A high voice in a room: the aligner hears an M, B or P between vowels on the first vowel's
+// loudest frames and takes the murmur of the lips' closure for the vowel after (or the l of
+// "Bumble"). Where the sound after the closure's vowel falls `dropDb` under that vowel's
+// loudest frame for `minDipFrames` running and rises again within the voiced stretch after the
+// closure, ending more than a frame after the aligned closure, the closure (moved to the dip
+// when the dip starts after it) ends where the sound rises; the phones after it keep
+// `keepFrames`.
+void CloseLipsThroughTheDip(std::vector<AlignedPhone>& phones, const std::vector<double>& frameDb,
+                            double dropDb, double loudDb, int minDipFrames, int keepFrames);
+
 // Where the text has punctuation and the aligner heard no pause (a room's echo fills it), the
 // words pause where the sound (`frameDb`, 10 ms frames) stays `dropDb` under the louder of the
 // two phones beside the words' edge for `minFrames` running: a silence goes in there, each

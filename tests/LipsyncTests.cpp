@@ -617,6 +617,41 @@ TEST(Utterances, LipsCloseWhereTheVowelsSoundDips) {
   }
 }
 
+TEST(Utterances, ALipClosureAlignedOnTheVowelClosesOverTheDipAfterIt) {
+  // "Bumble" in a room: the vowel loud (80 dB) over frames 4 to 12, the lips' murmur 20 dB
+  // under it, the l loud again, then the next word's M quiet.
+  const auto levels = [](std::initializer_list<std::pair<int, double>> spans) {
+    std::vector<double> db;
+    for (const auto& [end, level] : spans) db.resize(static_cast<std::size_t>(end), level);
+    return db;
+  };
+  const std::vector<double> bumble = levels({{4, 70}, {12, 80}, {22, 60}, {30, 75}, {34, 60}});
+  const std::vector<AlignedPhone> aligned = {{"AH", 0, 4},   {"M", 4, 8},   {"B", 8, 10},
+                                             {"AH", 10, 14}, {"L", 14, 30}, {"M", 30, 34}};
+  struct Case {
+    std::vector<double> db;
+    std::vector<AlignedPhone> out;
+  };
+  const Case cases[] = {
+      // The closure moves to the dip, its phones sharing it as they shared their time; the
+      // vowel after and the l start after it.
+      {bumble,
+       {{"AH", 0, 12}, {"M", 12, 19}, {"B", 19, 22}, {"AH", 22, 25}, {"L", 25, 30}, {"M", 30, 34}}},
+      // The dip starts inside the closure: the closure ends where the sound rises again.
+      {levels({{4, 70}, {7, 80}, {15, 60}, {30, 75}, {34, 60}}),
+       {{"AH", 0, 4}, {"M", 4, 11}, {"B", 11, 15}, {"AH", 15, 18}, {"L", 18, 30}, {"M", 30, 34}}},
+      // The aligned closure already quiet, a dip too short, or no rise after it: unchanged.
+      {levels({{4, 80}, {10, 65}, {12, 80}, {22, 60}, {30, 75}, {34, 60}}), aligned},
+      {levels({{4, 70}, {12, 80}, {16, 60}, {30, 75}, {34, 60}}), aligned},
+      {levels({{4, 70}, {12, 80}, {34, 60}}), aligned},
+  };
+  for (std::size_t c = 0; c < std::size(cases); ++c) {
+    std::vector<AlignedPhone> phones = aligned;
+    CloseLipsThroughTheDip(phones, cases[c].db, 10.0, 3.0, 8, 3);
+    ExpectPhones(phones, cases[c].out, c);
+  }
+}
+
 TEST(Utterances, ASyllabicLShowsTheTongueForTheSecondHalfOfItsSyllable) {
   const auto phones = [](std::initializer_list<const char*> names) {
     std::vector<AlignedPhone> out;

@@ -85,6 +85,26 @@ const Voice kReverbHighTuneVoices[] = {
     {"en-us+f3", 190, 72, "reverb"},
 };
 
+// Lips shut between two vowels, high voices in rooms: the echo of the vowel before fills the
+// closure's murmur. Sentences of our own, voices and rooms the scored set has not.
+const char* const kReverbLipsTuneSentences[] = {
+    "The humble number of members made the chamber seem empty.",
+    "Remember to tumble the lumber into the amber room.",
+    "A simple example: the temple was ample and somber.",
+    "Jimmy and Tommy combed the hamper for crumbs.",
+    "Her cousin Ruby ambled home by the timber bridge.",
+    "The rumble of the thunder woke the baby.",
+    "Maybe Emma can grab a tub of lemon sorbet.",
+    "Nobody remembered the symbol on the cabin's map.",
+};
+
+const Voice kReverbLipsTuneVoices[] = {
+    {"en-gb+f2", 180, 72, "reverb"},
+    {"en-us+f5", 175, 70, "reverb"},
+    {"en-gb-x-gbclan+f4", 170, 68, "reverb"},
+    {"en-us+f3", 185, 75, "noise+reverb"},
+};
+
 struct LanguageSentences {
   const char* language;
   const char* sentences[4];
@@ -306,6 +326,12 @@ std::vector<EvalClip> EvalSet(const std::string& name) {
   } else if (name == "reverb-high-tune") {
     for (const Voice& v : kReverbHighTuneVoices) {
       for (const char* s : kWideTuneSentences) {
+        clips.push_back({v.name, v.rate, v.pitch, v.condition, s});
+      }
+    }
+  } else if (name == "reverb-lips-tune") {
+    for (const Voice& v : kReverbLipsTuneVoices) {
+      for (const char* s : kReverbLipsTuneSentences) {
         clips.push_back({v.name, v.rate, v.pitch, v.condition, s});
       }
     }
