@@ -105,6 +105,14 @@ const Voice kReverbLipsTuneVoices[] = {
     {"en-us+f3", 185, 75, "noise+reverb"},
 };
 
+// The closures' tuning sentences in more high voices and rooms.
+const Voice kReverbLipsTuneMoreVoices[] = {
+    {"en-us+f5", 180, 68, "reverb"},
+    {"en-gb+f3", 170, 65, "reverb"},
+    {"en-gb-x-gbcwmd+f5", 175, 70, "reverb"},
+    {"en-us+f3", 165, 62, "reverb"},
+};
+
 struct LanguageSentences {
   const char* language;
   const char* sentences[4];
@@ -332,6 +340,11 @@ std::vector<EvalClip> EvalSet(const std::string& name) {
   } else if (name == "reverb-lips-tune") {
     for (const Voice& v : kReverbLipsTuneVoices) {
       for (const char* s : kReverbLipsTuneSentences) {
+        clips.push_back({v.name, v.rate, v.pitch, v.condition, s});
+      }
+    }
+    for (const Voice& v : kReverbLipsTuneMoreVoices) {
+      for (const char* s : kClosureTuneSentences) {
         clips.push_back({v.name, v.rate, v.pitch, v.condition, s});
       }
     }
