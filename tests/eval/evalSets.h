@@ -17,9 +17,9 @@ struct EvalClip {
 // "closures-tune", "reverb-tune", "run-on-tune" and "long-tune" (tuning too: lip closures
 // after pauses, before pauses and in clusters; high voices in reverberant rooms; punctuation
 // not paused at; 50 s in reverberant rooms), "reverb-lips-tune" (tuning: lips shut between
-// vowels, and the closures' sentences, in high voices and rooms), "languages-rooms-tune" (the languages' tuning
-// sentences in more rooms and voices), "languages-clean-tune" (the same sentences, clean, in
-// voices of their own),
-// "test" (held out: other sentences, other voices), "languages" (German, French, Spanish,
-// Italian, Brazilian Portuguese, Russian), "languages-ci" and "long" (40 s recordings).
+// vowels, and the closures' sentences, in high voices and rooms), "languages-rooms-tune" (the
+// languages' tuning sentences in more rooms and voices), "languages-clean-tune" (the same
+// sentences, clean, in voices of their own), "test" (held out: other sentences, other voices),
+// "languages" (German, French, Spanish, Italian, Brazilian Portuguese, Russian), "languages-ci" and
+// "long" (40 s recordings).
 std::vector<EvalClip> EvalSet(const std::string& name);
