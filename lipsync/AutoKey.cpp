@@ -98,6 +98,9 @@ constexpr int kShortClosureFrames = 5;
 constexpr int kShutLipsFrames = 6;
 constexpr int kKeepBesideClosureFrames = 3;
 constexpr int kFinalObstruentFrames = 10;
+// A stop before a pause lasts 120 ms at most: chosen on the tuning sets (140 and 160 gain less,
+// 100 loses in clean speech; the lips' stops alone alike).
+constexpr int kFinalStopMostFrames = 12;
 constexpr double kVoicedEndDropDb = 8.0;
 constexpr int kKeepPauseFrames = 5;
 // An M, B or P after a vowel starts where the sound falls 10 dB under the vowel's loudest
@@ -245,6 +248,7 @@ void MendClosures(std::vector<AlignedPhone>& phones, const std::vector<short>& p
   LengthenShortClosures(phones, kShortClosureFrames, kKeepBesideClosureFrames);
   HoldLipsShut(phones, kShutLipsFrames, kKeepBesideClosureFrames);
   LengthenFinalObstruents(phones, kFinalObstruentFrames, kKeepPauseFrames);
+  EndFinalStops(phones, kFinalStopMostFrames);
   const std::vector<double> db = FrameEnergiesDb(piece);
   EndWhereTheSoundFalls(phones, db, kVoicedEndDropDb, kKeepPauseFrames);
   CloseLipsWhereTheSoundDips(phones, db, kLipsDipDb, kKeepBesideClosureFrames);

@@ -249,6 +249,17 @@ void LengthenFinalObstruents(std::vector<AlignedPhone>& phones, int minFrames, i
   }
 }
 
+void EndFinalStops(std::vector<AlignedPhone>& phones, int maxFrames) {
+  for (std::size_t i = 0; i + 1 < phones.size(); ++i) {
+    AlignedPhone& stop = phones[i];
+    AlignedPhone& silence = phones[i + 1];
+    if (silence.phone != "SIL" || !OneOf(stop.phone, {"B", "P", "T", "D", "K", "G"})) continue;
+    if (stop.end - stop.start <= maxFrames) continue;
+    stop.end = stop.start + maxFrames;
+    silence.start = stop.end;
+  }
+}
+
 void EndWhereTheSoundFalls(std::vector<AlignedPhone>& phones, const std::vector<double>& frameDb,
                            double dropDb, int keepFrames) {
   constexpr int kSteadyFrom = 3;

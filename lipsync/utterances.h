@@ -67,6 +67,11 @@ void HoldLipsShut(std::vector<AlignedPhone>& phones, int minFrames, int keepFram
 // which keeps `keepFrames`.
 void LengthenFinalObstruents(std::vector<AlignedPhone>& phones, int minFrames, int keepFrames);
 
+// Before a pause a stop (B, P, T, D, K, G) lasts `maxFrames` at most, the silence after taking
+// the rest: in a room the echo of the vowel and the burst holds the aligner on the stop long
+// after the speaker's release.
+void EndFinalStops(std::vector<AlignedPhone>& phones, int maxFrames);
+
 // Before a pause a voiced phone (vowel, nasal, liquid, glide) ends where its sound
 // (`frameDb`, 10 ms frames) falls `dropDb` under its own median, from its third frame on: a
 // room's reverberant tail is not part of it. A hummed M ("Hmm"), whose quiet murmur the

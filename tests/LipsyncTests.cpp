@@ -617,6 +617,33 @@ TEST(Utterances, LipsCloseWhereTheVowelsSoundDips) {
   }
 }
 
+TEST(Utterances, StopsBeforeAPauseEndAfterTheirLongestTime) {
+  struct Case {
+    std::vector<AlignedPhone> in;
+    std::vector<AlignedPhone> out;
+  };
+  const std::vector<Case> cases = {
+      // "Bob!" in a room: the B held 270 ms ends after 120, the pause taking the rest.
+      {{{"AO", 0, 20}, {"B", 20, 47}, {"SIL", 47, 70}},
+       {{"AO", 0, 20}, {"B", 20, 32}, {"SIL", 32, 70}}},
+      // Twelve frames, a fricative or a nasal before the pause, or a stop inside speech:
+      // unchanged.
+      {{{"AO", 0, 20}, {"K", 20, 32}, {"SIL", 32, 70}},
+       {{"AO", 0, 20}, {"K", 20, 32}, {"SIL", 32, 70}}},
+      {{{"AO", 0, 20}, {"S", 20, 47}, {"SIL", 47, 70}},
+       {{"AO", 0, 20}, {"S", 20, 47}, {"SIL", 47, 70}}},
+      {{{"AO", 0, 20}, {"M", 20, 47}, {"SIL", 47, 70}},
+       {{"AO", 0, 20}, {"M", 20, 47}, {"SIL", 47, 70}}},
+      {{{"AO", 0, 20}, {"T", 20, 47}, {"IY", 47, 70}},
+       {{"AO", 0, 20}, {"T", 20, 47}, {"IY", 47, 70}}},
+  };
+  for (std::size_t c = 0; c < cases.size(); ++c) {
+    std::vector<AlignedPhone> phones = cases[c].in;
+    EndFinalStops(phones, 12);
+    ExpectPhones(phones, cases[c].out, c);
+  }
+}
+
 TEST(Utterances, ALipClosureAlignedOnTheVowelClosesOverTheDipAfterIt) {
   // "Bumble" in a room: the vowel loud (80 dB) over frames 4 to 12, the lips' murmur 20 dB
   // under it, the l loud again, then the next word's M quiet.
