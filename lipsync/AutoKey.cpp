@@ -441,6 +441,12 @@ bool Work::WordsOfEnglish(const std::string& text, AutoKeyResult& result) {
     word.pauseBefore = w.pauseBefore;
     word.optional = w.optional;
     word.alternatives = reading->second;
+    if (i + 1 < split.size() && !split[i + 1].pauseBefore) {
+      const auto next = readings.find(split[i + 1].word);
+      if (next != readings.end()) {
+        word.alternatives = WithLinkingR(w.word, word.alternatives, next->second);
+      }
+    }
     word.weights = SyllableWeights(word.alternatives, kFullReadingWeight);
     for (const Pronunciation& a : word.alternatives) {
       word.shapes.push_back(AccentVowelShapes(a, inSentence[i]));

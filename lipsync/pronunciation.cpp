@@ -186,6 +186,26 @@ std::vector<int> SyllableWeights(const std::vector<Pronunciation>& alternatives,
   return weights;
 }
 
+std::vector<Pronunciation> WithLinkingR(const std::string& spelled,
+                                        const std::vector<Pronunciation>& alternatives,
+                                        const std::vector<Pronunciation>& next) {
+  const bool finalR =
+      spelled.size() > 1 &&
+      (spelled.back() == 'r' || (spelled.back() == 'e' && spelled[spelled.size() - 2] == 'r'));
+  if (!finalR || next.empty()) return alternatives;
+  for (const Pronunciation& p : next) {
+    if (p.empty() || !IsModelVowel(p.front())) return alternatives;
+  }
+  std::vector<Pronunciation> out = alternatives;
+  for (const Pronunciation& p : alternatives) {
+    if (p.empty() || !IsModelVowel(p.back())) continue;
+    Pronunciation linked = p;
+    linked.push_back("R");
+    if (std::find(out.begin(), out.end(), linked) == out.end()) out.push_back(linked);
+  }
+  return out;
+}
+
 bool AccentReadingOfIpa(const IpaWord& ipa, AccentReading& reading) {
   reading = {};
   for (const std::string& phone : ipa) {

@@ -48,6 +48,13 @@ bool ShapesOfPath(const std::vector<GrammarWord>& words, std::size_t first, std:
 // the same count.
 std::vector<int> SyllableWeights(const std::vector<Pronunciation>& alternatives, int fullWeight);
 
+// An English word spelled with a final r ("timber", "more") before a word that starts with a
+// vowel ("is", "and"): its readings ending in a vowel, and each once more with the linking R
+// speakers say there ("timber is" [ˈtɪmbəɹ ɪz]); the readings as they are otherwise.
+std::vector<Pronunciation> WithLinkingR(const std::string& spelled,
+                                        const std::vector<Pronunciation>& alternatives,
+                                        const std::vector<Pronunciation>& next);
+
 // A word as the chosen accent reads it: its model phones and the shape each keys.
 struct AccentReading {
   Pronunciation phones;

@@ -762,6 +762,24 @@ TEST(Utterances, APauseAtPunctuationGoesWhereTheSoundStaysLow) {
   EXPECT_EQ(paused.size(), 3u);
 }
 
+TEST(Pronunciation, AFinalRLinksIntoAVowel) {
+  const std::vector<Pronunciation> timber = {{"T", "IH", "M", "B", "ER"}};
+  const std::vector<Pronunciation> is = {{"IH", "Z"}};
+  // "timber is", "core and": the reading once more with the R; "timber box", "Bob is", a
+  // next word that may start with a consonant: as they are.
+  EXPECT_EQ(WithLinkingR("timber", timber, is),
+            (std::vector<Pronunciation>{timber[0], {"T", "IH", "M", "B", "ER", "R"}}));
+  // A reading already ending in R ("more" M AO R) is not doubled.
+  const std::vector<Pronunciation> more = {{"M", "AO", "R"}, {"M", "AO"}};
+  EXPECT_EQ(WithLinkingR("more", more, {{"AH", "N", "D"}}), more);
+  EXPECT_EQ(WithLinkingR("core", {{"K", "AO"}}, {{"AH", "N", "D"}}),
+            (std::vector<Pronunciation>{{"K", "AO"}, {"K", "AO", "R"}}));
+  EXPECT_EQ(WithLinkingR("timber", timber, {{"B", "AA", "K", "S"}}), timber);
+  EXPECT_EQ(WithLinkingR("bob", {{"B", "AA", "B"}}, is),
+            (std::vector<Pronunciation>{{"B", "AA", "B"}}));
+  EXPECT_EQ(WithLinkingR("timber", timber, {{"IH", "Z"}, {"HH", "IH", "Z"}}), timber);
+}
+
 TEST(Pronunciation, OnlyTheWordsAskedForAreRead) {
   TempDir dir;
   WriteFile(dir / "dict", "bob B AA B\nbob(2) B AO B\nhello HH AH L OW\nzebra Z IY B R AH\n");
