@@ -110,17 +110,29 @@ class QtSeam : public vModalSeam {
     QTimer poll;
     QElapsedTimer running;
     running.start();
+    bool boxDue = false;
     QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
       if (control.finished.load()) {
         loop.quit();
         return;
       }
       if (box.wasCanceled()) control.cancelled.store(true);
-      if (!box.isVisible() && running.elapsed() >= kJobBoxDelayMs) box.show();
+      if (!boxDue && running.elapsed() >= kJobBoxDelayMs) {
+        boxDue = true;
+        loop.quit();
+        return;
+      }
       box.setValue(static_cast<int>(control.progress.load() * (kJobSteps - 1)));
     });
     poll.start(kJobPollMs);
-    if (!control.finished.load()) loop.exec();
+    // Until the box shows and blocks the window, input waits: a key or click handled now would
+    // run a command in the middle of the job (a save of the track from before it, another
+    // project opened under it).
+    if (!control.finished.load()) loop.exec(QEventLoop::ExcludeUserInputEvents);
+    if (!control.finished.load()) {
+      box.show();
+      loop.exec();
+    }
     poll.stop();
     worker.join();
     const bool cancelled = control.cancelled.load();
