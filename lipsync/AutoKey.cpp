@@ -66,6 +66,13 @@ constexpr double kAlignerOffsetSeconds = 0.006;
 constexpr double kVowelEndBackSeconds = 0.03;
 constexpr double kVowelEndAheadSeconds = 0.01;
 constexpr double kPhoneKeepSeconds = 0.01;
+// Within that span, the change counts the more the nearer it lies to 10 ms before the
+// consonant's posterior start, on a curve twice as wide as the posterior (5 ms at the least):
+// a change the posterior puts far off is less likely the vowel's end. Chosen on the tuning sets
+// (1.5 to 2.5 times, 5 to 10 ms before alike; once as wide, or centred on the start, less).
+constexpr double kVowelEndCentreSeconds = -0.01;
+constexpr double kVowelEndWidthSpreads = 2.0;
+constexpr double kVowelEndLeastSpreadSeconds = 0.005;
 // In languages other than English, the edge between a stop and the vowel after it moves to
 // where the spectrum changes most within 10 ms of it: their stops are not aspirated, so the
 // vowel starts at the release, where the English model expects a breath. Chosen on the
@@ -123,14 +130,15 @@ double ThreadCpuSeconds() {
 }
 
 // The edge between phones i - 1 and i moved to the strongest change of the spectrum from `back`
-// before it to `ahead` after it, each phone keeping its least time.
+// before it to `ahead` after it, each phone keeping its least time; with a `width`, the
+// change weighed by its nearness to `centre` (StrongestChangeNear).
 void MoveEdgeToStrongestChange(const std::vector<short>& piece, std::size_t i, double back,
-                               double ahead, std::vector<double>& starts,
-                               std::vector<double>& ends) {
+                               double ahead, std::vector<double>& starts, std::vector<double>& ends,
+                               double centre = 0, double width = 0) {
   const SearchSpan span =
       VowelEndSpan(starts[i - 1], ends[i - 1], ends[i], back, ahead, kPhoneKeepSeconds);
   if (span.to <= span.from) return;
-  const double moved = StrongestChange(piece, span.from, span.to);
+  const double moved = StrongestChangeNear(piece, span.from, span.to, centre, width);
   ends[i - 1] = moved;
   starts[i] = moved;
 }
@@ -142,6 +150,19 @@ void MoveStopReleases(const std::vector<short>& piece, const std::vector<Aligned
     if (!IsStopIntoVowel(phones, i - 1)) continue;
     MoveEdgeToStrongestChange(piece, i, kStopReleaseSeconds, kStopReleaseSeconds, starts, ends);
   }
+}
+
+// Where a vowel's end into `consonant` (starting at `start` seconds) is likeliest: near its
+// posterior start, while that holds; no curve (width 0) otherwise.
+struct VowelEndCurve {
+  double centre = 0;
+  double width = 0;
+};
+VowelEndCurve VowelEndCurveOf(const AlignedPhone& consonant, double start) {
+  if (consonant.posteriorOf != consonant.start) return {};
+  const double spread =
+      std::max(kVowelEndLeastSpreadSeconds, consonant.posteriorSpread * kAlignerFrameSeconds);
+  return {start + kVowelEndCentreSeconds, kVowelEndWidthSpreads * spread};
 }
 
 // Phone edges in seconds from the utterance's start, each vowel's end (with an English dark l
@@ -159,7 +180,9 @@ void PlacePhoneEdges(const std::vector<short>& piece, const std::vector<AlignedP
     const bool afterVowel =
         IsModelVowel(phones[i - 1].phone) || (english && IsDarkL(phones, i - 1));
     if (!afterVowel) continue;
-    MoveEdgeToStrongestChange(piece, i, kVowelEndBackSeconds, kVowelEndAheadSeconds, starts, ends);
+    const VowelEndCurve curve = VowelEndCurveOf(phones[i], starts[i]);
+    MoveEdgeToStrongestChange(piece, i, kVowelEndBackSeconds, kVowelEndAheadSeconds, starts, ends,
+                              curve.centre, curve.width);
   }
   StartPausesSooner(phones, kPauseSoonerSeconds, kBeforePauseKeepSeconds, starts, ends);
   if (!english) {

@@ -618,6 +618,8 @@ void SphinxAligner::SetPosteriorStarts(const std::vector<std::vector<float>>& ce
   for (const AlignedPhone& p : path) best.push_back(p.start);
   FollowPosteriorStarts(
       path, PosteriorStarts(best, posteriors, kPosteriorMostFrames, kPosteriorLeastFrames));
+  for (std::size_t i = 0; i < path.size(); ++i)
+    path[i].posteriorSpread = StartSpread(posteriors[i]);
 }
 
 AlignResult SphinxAligner::Align(const std::vector<short>& samples, const std::string& jsgf,

@@ -11,14 +11,16 @@
 namespace lipsync {
 
 // A phone the aligner placed: its name and its 10 ms frames [start, end). `posteriorStart`
-// is its mean start under the model's posteriors, in frames (a fraction between), good while
-// `start` is still `posteriorOf`: a rule that moves the edge leaves the best path's frame.
+// is its median start under the model's posteriors, in frames (a fraction between), and
+// `posteriorSpread` their standard deviation, good while `start` is still `posteriorOf`: a
+// rule that moves the edge leaves the best path's frame.
 struct AlignedPhone {
   std::string phone;
   int start = 0;
   int end = 0;
   double posteriorStart = 0;
   int posteriorOf = -1;
+  double posteriorSpread = 0;
 };
 
 enum class AlignResult { Ok, NoAlignment, Cancelled, ModelMissing };

@@ -276,6 +276,7 @@ TEST(SphinxAligner, AlignedPhonesStartWhereTheirPosteriorsPutThem) {
             lipsync::AlignResult::Ok);
   ASSERT_GE(phones.size(), 10u);
   int between = 0;
+  int spread = 0;
   for (std::size_t i = 0; i < phones.size(); ++i) {
     const lipsync::AlignedPhone& p = phones[i];
     // Each start holds its posterior, its frame the nearest one to it.
@@ -285,8 +286,12 @@ TEST(SphinxAligner, AlignedPhonesStartWhereTheirPosteriorsPutThem) {
       EXPECT_GT(p.posteriorStart, phones[i - 1].posteriorStart) << p.phone;
     }
     if (std::abs(p.posteriorStart - std::round(p.posteriorStart)) > 1e-6) ++between;
+    EXPECT_GE(p.posteriorSpread, 0.0) << p.phone;
+    if (p.posteriorSpread > 0.1) ++spread;
   }
   // The posteriors put starts between frames, which the best path never does.
   EXPECT_GT(between, 0);
+  // Most edges are uncertain by a fraction of a frame or more.
+  EXPECT_GT(spread, static_cast<int>(phones.size()) / 2);
   std::filesystem::remove(wave);
 }
