@@ -70,9 +70,15 @@ constexpr double kPhoneKeepSeconds = 0.01;
 // consonant's posterior start, on a curve twice as wide as the posterior (5 ms at the least):
 // a change the posterior puts far off is less likely the vowel's end. Chosen on the tuning sets
 // (1.5 to 2.5 times, 5 to 10 ms before alike; once as wide, or centred on the start, less).
-constexpr double kVowelEndCentreSeconds = -0.01;
-constexpr double kVowelEndWidthSpreads = 2.0;
-constexpr double kVowelEndLeastSpreadSeconds = 0.005;
+constexpr double kVowelEndShiftSeconds = -0.01;
+constexpr double kEdgeCurveSpreads = 2.0;
+constexpr double kEdgeCurveLeastSeconds = 0.005;
+// A fricative's hiss gives way to its vowel at a sharp change of the spectrum that the model's
+// 10 ms frames blur: the edge moves to the strongest change within 30 ms of the vowel's
+// posterior start, weighed on the same curve centred there. Chosen on the tuning sets (20 to
+// 40 ms, 1 to 3 times as wide alike; 10 ms, or half as wide, less). Stops, nasals and liquids
+// into vowels lose by it; fricatives into other consonants or pauses gain nothing.
+constexpr double kFricativeReleaseSeconds = 0.03;
 // In languages other than English, the edge between a stop and the vowel after it moves to
 // where the spectrum changes most within 10 ms of it: their stops are not aspirated, so the
 // vowel starts at the release, where the English model expects a breath. Chosen on the
@@ -134,11 +140,11 @@ double ThreadCpuSeconds() {
 // change weighed by its nearness to `centre` (StrongestChangeNear).
 void MoveEdgeToStrongestChange(const std::vector<short>& piece, std::size_t i, double back,
                                double ahead, std::vector<double>& starts, std::vector<double>& ends,
-                               double centre = 0, double width = 0) {
+                               const EdgeCurve& curve = {}) {
   const SearchSpan span =
       VowelEndSpan(starts[i - 1], ends[i - 1], ends[i], back, ahead, kPhoneKeepSeconds);
   if (span.to <= span.from) return;
-  const double moved = StrongestChangeNear(piece, span.from, span.to, centre, width);
+  const double moved = StrongestChangeNear(piece, span.from, span.to, curve.centre, curve.width);
   ends[i - 1] = moved;
   starts[i] = moved;
 }
@@ -152,24 +158,34 @@ void MoveStopReleases(const std::vector<short>& piece, const std::vector<Aligned
   }
 }
 
-// Where a vowel's end into `consonant` (starting at `start` seconds) is likeliest: near its
-// posterior start, while that holds; no curve (width 0) otherwise.
-struct VowelEndCurve {
-  double centre = 0;
-  double width = 0;
-};
-VowelEndCurve VowelEndCurveOf(const AlignedPhone& consonant, double start) {
-  if (consonant.posteriorOf != consonant.start) return {};
-  const double spread =
-      std::max(kVowelEndLeastSpreadSeconds, consonant.posteriorSpread * kAlignerFrameSeconds);
-  return {start + kVowelEndCentreSeconds, kVowelEndWidthSpreads * spread};
+// The curve around phone i's posterior start (`starts[i]`), while that start holds; no curve
+// (width 0) otherwise.
+EdgeCurve PosteriorCurve(const std::vector<AlignedPhone>& phones, std::size_t i,
+                         const std::vector<double>& starts, double shift) {
+  const AlignedPhone& p = phones[i];
+  if (p.posteriorOf != p.start) return {};
+  return EdgeCurveOf(starts[i], p.posteriorSpread, kAlignerFrameSeconds, shift, kEdgeCurveSpreads,
+                     kEdgeCurveLeastSeconds);
+}
+
+// Each edge from a fricative into a vowel to the strongest change near the vowel's posterior
+// start, where it holds.
+void MoveFricativeReleases(const std::vector<short>& piece, const std::vector<AlignedPhone>& phones,
+                           std::vector<double>& starts, std::vector<double>& ends) {
+  for (std::size_t i = 1; i < phones.size(); ++i) {
+    if (!IsFricativeIntoVowel(phones, i - 1)) continue;
+    const EdgeCurve curve = PosteriorCurve(phones, i, starts, 0);
+    if (curve.width <= 0) continue;
+    MoveEdgeToStrongestChange(piece, i, kFricativeReleaseSeconds, kFricativeReleaseSeconds, starts,
+                              ends, curve);
+  }
 }
 
 // Phone edges in seconds from the utterance's start, each vowel's end (with an English dark l
-// after it) moved to where the spectrum changes most on the way into a consonant, pauses
-// started sooner; in other languages a stop's release into a vowel at the strongest change
-// near it, a lip closure opening speech held its least time and an l's release into a vowel
-// later.
+// after it) moved to where the spectrum changes most on the way into a consonant, a
+// fricative's release into a vowel likewise, pauses started sooner; in other languages a stop's
+// release into a vowel at the strongest change near it, a lip closure opening speech held its least
+// time and an l's release into a vowel later.
 void PlacePhoneEdges(const std::vector<short>& piece, const std::vector<AlignedPhone>& phones,
                      bool english, std::vector<double>& starts, std::vector<double>& ends) {
   EdgeSeconds(phones, kAlignerFrameSeconds, kAlignerOffsetSeconds, starts, ends);
@@ -180,10 +196,10 @@ void PlacePhoneEdges(const std::vector<short>& piece, const std::vector<AlignedP
     const bool afterVowel =
         IsModelVowel(phones[i - 1].phone) || (english && IsDarkL(phones, i - 1));
     if (!afterVowel) continue;
-    const VowelEndCurve curve = VowelEndCurveOf(phones[i], starts[i]);
     MoveEdgeToStrongestChange(piece, i, kVowelEndBackSeconds, kVowelEndAheadSeconds, starts, ends,
-                              curve.centre, curve.width);
+                              PosteriorCurve(phones, i, starts, kVowelEndShiftSeconds));
   }
+  MoveFricativeReleases(piece, phones, starts, ends);
   StartPausesSooner(phones, kPauseSoonerSeconds, kBeforePauseKeepSeconds, starts, ends);
   if (!english) {
     MoveStopReleases(piece, phones, starts, ends);

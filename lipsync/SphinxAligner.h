@@ -46,6 +46,10 @@ bool IsDarkL(const std::vector<AlignedPhone>& phones, std::size_t at);
 // A stop (P, B, T, D, K, G) at `at` followed, with no gap, by a vowel.
 bool IsStopIntoVowel(const std::vector<AlignedPhone>& phones, std::size_t at);
 
+// A fricative (F, V, TH, DH, S, Z, SH, ZH, CH, JH, HH) at `at` followed, with no gap, by a
+// vowel.
+bool IsFricativeIntoVowel(const std::vector<AlignedPhone>& phones, std::size_t at);
+
 // An M, B or P that opens speech (first, or after a pause) before a vowel ends `least` seconds
 // after its start at the earliest, the vowel keeping `keep`: on voices of other languages the
 // English model lets the lips open too soon, and the single frame left would be held back into

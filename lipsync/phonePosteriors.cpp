@@ -183,6 +183,11 @@ double StartSpread(const std::vector<FramePosterior>& starts) {
   return std::sqrt(squares / weight);
 }
 
+EdgeCurve EdgeCurveOf(double start, double spreadFrames, double frameSeconds, double shift,
+                      double spreads, double least) {
+  return {start + shift, spreads * std::max(least, spreadFrames * frameSeconds)};
+}
+
 std::vector<double> PosteriorStarts(const std::vector<int>& best,
                                     const std::vector<std::vector<FramePosterior>>& starts,
                                     double most, double least) {

@@ -37,6 +37,16 @@ double MedianStart(const std::vector<FramePosterior>& starts, double fallback);
 // How far `starts` spread: their standard deviation in frames, 0 when they weigh nothing.
 double StartSpread(const std::vector<FramePosterior>& starts);
 
+// Where a rule looks for an edge near a phone's posterior start (`start` seconds, its spread
+// `spreadFrames` frames of `frameSeconds`): a normal curve centred `shift` seconds from the
+// start, `spreads` times as wide as the spread and `least` seconds wide at the least.
+struct EdgeCurve {
+  double centre = 0;
+  double width = 0;
+};
+EdgeCurve EdgeCurveOf(double start, double spreadFrames, double frameSeconds, double shift,
+                      double spreads, double least);
+
 // Each phone's start from its posteriors (its median), at most `most` frames from `best` (the
 // best path's start) and leaving each phone `least` frames; `best` where a phone has none.
 std::vector<double> PosteriorStarts(const std::vector<int>& best,

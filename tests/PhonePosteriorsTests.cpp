@@ -173,6 +173,25 @@ TEST(PhonePosteriors, TheSpreadIsTheStartsStandardDeviation) {
   }
 }
 
+TEST(PhonePosteriors, AnEdgesCurveFollowsItsPosteriorSpread) {
+  struct Case {
+    double start, spreadFrames, shift, spreads, least;
+    double centre, width;
+  };
+  const Case cases[] = {
+      {0.5, 1.0, 0.0, 2.0, 0.005, 0.5, 0.02},
+      {0.5, 1.5, -0.01, 2.0, 0.005, 0.49, 0.03},
+      {0.5, 0.2, 0.0, 2.0, 0.005, 0.5, 0.01},  // narrower than the least
+      {1.0, 0.0, 0.01, 1.0, 0.005, 1.01, 0.005},
+  };
+  for (const Case& c : cases) {
+    const lipsync::EdgeCurve curve =
+        lipsync::EdgeCurveOf(c.start, c.spreadFrames, 0.01, c.shift, c.spreads, c.least);
+    EXPECT_NEAR(curve.centre, c.centre, 1e-12) << c.spreadFrames;
+    EXPECT_NEAR(curve.width, c.width, 1e-12) << c.spreadFrames;
+  }
+}
+
 TEST(PhonePosteriors, PosteriorStartsStayNearTheBestPathAndInOrder) {
   struct Case {
     std::vector<int> best;
