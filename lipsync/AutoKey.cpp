@@ -79,6 +79,12 @@ constexpr double kEdgeCurveLeastSeconds = 0.005;
 // 40 ms, 1 to 3 times as wide alike; 10 ms, or half as wide, less). Stops, nasals and liquids
 // into vowels lose by it; fricatives into other consonants or pauses gain nothing.
 constexpr double kFricativeReleaseSeconds = 0.03;
+// In English, T, D, K and G are released with a breath, and the vowel after starts where the
+// voice does: at the strongest change within 20 ms of the vowel's posterior start, weighed on
+// the curve centred 10 ms after it. Chosen on the English tuning sets (within 20 to 30 ms,
+// 10 ms after best; 20 ms after, or P and B too, less); other languages lose by it.
+constexpr double kBreathReleaseSeconds = 0.02;
+constexpr double kBreathReleaseShiftSeconds = 0.01;
 // In languages other than English, the edge between a stop and the vowel after it moves to
 // where the spectrum changes most within 10 ms of it: their stops are not aspirated, so the
 // vowel starts at the release, where the English model expects a breath. Chosen on the
@@ -181,11 +187,25 @@ void MoveFricativeReleases(const std::vector<short>& piece, const std::vector<Al
   }
 }
 
+// Each edge from T, D, K or G into a vowel to the strongest change near where the voice starts,
+// where the vowel's posterior start holds.
+void MoveBreathReleases(const std::vector<short>& piece, const std::vector<AlignedPhone>& phones,
+                        std::vector<double>& starts, std::vector<double>& ends) {
+  for (std::size_t i = 1; i < phones.size(); ++i) {
+    if (!IsStopIntoVowel(phones, i - 1)) continue;
+    if (phones[i - 1].phone == "P" || phones[i - 1].phone == "B") continue;
+    const EdgeCurve curve = PosteriorCurve(phones, i, starts, kBreathReleaseShiftSeconds);
+    if (curve.width <= 0) continue;
+    MoveEdgeToStrongestChange(piece, i, kBreathReleaseSeconds, kBreathReleaseSeconds, starts, ends,
+                              curve);
+  }
+}
+
 // Phone edges in seconds from the utterance's start, each vowel's end (with an English dark l
 // after it) moved to where the spectrum changes most on the way into a consonant, a
-// fricative's release into a vowel likewise, pauses started sooner; in other languages a stop's
-// release into a vowel at the strongest change near it, a lip closure opening speech held its least
-// time and an l's release into a vowel later.
+// fricative's release into a vowel likewise, an English stop's where the voice starts, pauses
+// started sooner; in other languages a stop's release into a vowel at the strongest change near
+// it, a lip closure opening speech held its least time and an l's release into a vowel later.
 void PlacePhoneEdges(const std::vector<short>& piece, const std::vector<AlignedPhone>& phones,
                      bool english, std::vector<double>& starts, std::vector<double>& ends) {
   EdgeSeconds(phones, kAlignerFrameSeconds, kAlignerOffsetSeconds, starts, ends);
@@ -200,6 +220,7 @@ void PlacePhoneEdges(const std::vector<short>& piece, const std::vector<AlignedP
                               PosteriorCurve(phones, i, starts, kVowelEndShiftSeconds));
   }
   MoveFricativeReleases(piece, phones, starts, ends);
+  if (english) MoveBreathReleases(piece, phones, starts, ends);
   StartPausesSooner(phones, kPauseSoonerSeconds, kBeforePauseKeepSeconds, starts, ends);
   if (!english) {
     MoveStopReleases(piece, phones, starts, ends);
