@@ -66,6 +66,25 @@ constexpr double kAlignerOffsetSeconds = 0.006;
 constexpr double kVowelEndBackSeconds = 0.03;
 constexpr double kVowelEndAheadSeconds = 0.01;
 constexpr double kPhoneKeepSeconds = 0.01;
+// Within that span, the change counts the more the nearer it lies to 10 ms before the
+// consonant's posterior start, on a curve twice as wide as the posterior (5 ms at the least):
+// a change the posterior puts far off is less likely the vowel's end. Chosen on the tuning sets
+// (1.5 to 2.5 times, 5 to 10 ms before alike; once as wide, or centred on the start, less).
+constexpr double kVowelEndShiftSeconds = -0.01;
+constexpr double kEdgeCurveSpreads = 2.0;
+constexpr double kEdgeCurveLeastSeconds = 0.005;
+// A fricative's hiss gives way to its vowel at a sharp change of the spectrum that the model's
+// 10 ms frames blur: the edge moves to the strongest change within 30 ms of the vowel's
+// posterior start, weighed on the same curve centred there. Chosen on the tuning sets (20 to
+// 40 ms, 1 to 3 times as wide alike; 10 ms, or half as wide, less). Stops, nasals and liquids
+// into vowels lose by it; fricatives into other consonants or pauses gain nothing.
+constexpr double kFricativeReleaseSeconds = 0.03;
+// In English, T, D, K and G are released with a breath, and the vowel after starts where the
+// voice does: at the strongest change within 20 ms of the vowel's posterior start, weighed on
+// the curve centred 10 ms after it. Chosen on the English tuning sets (within 20 to 30 ms,
+// 10 ms after best; 20 ms after, or P and B too, less); other languages lose by it.
+constexpr double kBreathReleaseSeconds = 0.02;
+constexpr double kBreathReleaseShiftSeconds = 0.01;
 // In languages other than English, the edge between a stop and the vowel after it moves to
 // where the spectrum changes most within 10 ms of it: their stops are not aspirated, so the
 // vowel starts at the release, where the English model expects a breath. Chosen on the
@@ -132,14 +151,15 @@ double ThreadCpuSeconds() {
 }
 
 // The edge between phones i - 1 and i moved to the strongest change of the spectrum from `back`
-// before it to `ahead` after it, each phone keeping its least time.
+// before it to `ahead` after it, each phone keeping its least time; with a `width`, the
+// change weighed by its nearness to `centre` (StrongestChangeNear).
 void MoveEdgeToStrongestChange(const std::vector<short>& piece, std::size_t i, double back,
-                               double ahead, std::vector<double>& starts,
-                               std::vector<double>& ends) {
+                               double ahead, std::vector<double>& starts, std::vector<double>& ends,
+                               const EdgeCurve& curve = {}) {
   const SearchSpan span =
       VowelEndSpan(starts[i - 1], ends[i - 1], ends[i], back, ahead, kPhoneKeepSeconds);
   if (span.to <= span.from) return;
-  const double moved = StrongestChange(piece, span.from, span.to);
+  const double moved = StrongestChangeNear(piece, span.from, span.to, curve.centre, curve.width);
   ends[i - 1] = moved;
   starts[i] = moved;
 }
@@ -153,11 +173,48 @@ void MoveStopReleases(const std::vector<short>& piece, const std::vector<Aligned
   }
 }
 
+// The curve around phone i's posterior start (`starts[i]`), while that start holds; no curve
+// (width 0) otherwise.
+EdgeCurve PosteriorCurve(const std::vector<AlignedPhone>& phones, std::size_t i,
+                         const std::vector<double>& starts, double shift) {
+  const AlignedPhone& p = phones[i];
+  if (p.posteriorOf != p.start) return {};
+  return EdgeCurveOf(starts[i], p.posteriorSpread, kAlignerFrameSeconds, shift, kEdgeCurveSpreads,
+                     kEdgeCurveLeastSeconds);
+}
+
+// Each edge from a fricative into a vowel to the strongest change near the vowel's posterior
+// start, where it holds.
+void MoveFricativeReleases(const std::vector<short>& piece, const std::vector<AlignedPhone>& phones,
+                           std::vector<double>& starts, std::vector<double>& ends) {
+  for (std::size_t i = 1; i < phones.size(); ++i) {
+    if (!IsFricativeIntoVowel(phones, i - 1)) continue;
+    const EdgeCurve curve = PosteriorCurve(phones, i, starts, 0);
+    if (curve.width <= 0) continue;
+    MoveEdgeToStrongestChange(piece, i, kFricativeReleaseSeconds, kFricativeReleaseSeconds, starts,
+                              ends, curve);
+  }
+}
+
+// Each edge from T, D, K or G into a vowel to the strongest change near where the voice starts,
+// where the vowel's posterior start holds.
+void MoveBreathReleases(const std::vector<short>& piece, const std::vector<AlignedPhone>& phones,
+                        std::vector<double>& starts, std::vector<double>& ends) {
+  for (std::size_t i = 1; i < phones.size(); ++i) {
+    if (!IsStopIntoVowel(phones, i - 1)) continue;
+    if (phones[i - 1].phone == "P" || phones[i - 1].phone == "B") continue;
+    const EdgeCurve curve = PosteriorCurve(phones, i, starts, kBreathReleaseShiftSeconds);
+    if (curve.width <= 0) continue;
+    MoveEdgeToStrongestChange(piece, i, kBreathReleaseSeconds, kBreathReleaseSeconds, starts, ends,
+                              curve);
+  }
+}
+
 // Phone edges in seconds from the utterance's start, each vowel's end (with an English dark l
-// after it) moved to where the spectrum changes most on the way into a consonant, pauses
-// started sooner; in other languages a stop's release into a vowel at the strongest change
-// near it, a lip closure opening speech held its least time and an l's release into a vowel
-// later.
+// after it) moved to where the spectrum changes most on the way into a consonant, a
+// fricative's release into a vowel likewise, an English stop's where the voice starts, pauses
+// started sooner; in other languages a stop's release into a vowel at the strongest change near
+// it, a lip closure opening speech held its least time and an l's release into a vowel later.
 void PlacePhoneEdges(const std::vector<short>& piece, const std::vector<AlignedPhone>& phones,
                      bool english, std::vector<double>& starts, std::vector<double>& ends) {
   EdgeSeconds(phones, kAlignerFrameSeconds, kAlignerOffsetSeconds, starts, ends);
@@ -168,8 +225,11 @@ void PlacePhoneEdges(const std::vector<short>& piece, const std::vector<AlignedP
     const bool afterVowel =
         IsModelVowel(phones[i - 1].phone) || (english && IsDarkL(phones, i - 1));
     if (!afterVowel) continue;
-    MoveEdgeToStrongestChange(piece, i, kVowelEndBackSeconds, kVowelEndAheadSeconds, starts, ends);
+    MoveEdgeToStrongestChange(piece, i, kVowelEndBackSeconds, kVowelEndAheadSeconds, starts, ends,
+                              PosteriorCurve(phones, i, starts, kVowelEndShiftSeconds));
   }
+  MoveFricativeReleases(piece, phones, starts, ends);
+  if (english) MoveBreathReleases(piece, phones, starts, ends);
   StartPausesSooner(phones, kPauseSoonerSeconds, kBeforePauseKeepSeconds, starts, ends);
   if (!english) {
     MoveStopReleases(piece, phones, starts, ends);

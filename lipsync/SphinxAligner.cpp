@@ -350,6 +350,16 @@ bool IsStopIntoVowel(const std::vector<AlignedPhone>& phones, std::size_t at) {
          std::any_of(std::begin(stops), std::end(stops), [&](const char* s) { return stop == s; });
 }
 
+bool IsFricativeIntoVowel(const std::vector<AlignedPhone>& phones, std::size_t at) {
+  static const char* const fricatives[] = {"F",  "V",  "TH", "DH", "S", "Z",
+                                           "SH", "ZH", "CH", "JH", "HH"};
+  if (at + 1 >= phones.size() || phones[at].end != phones[at + 1].start) return false;
+  const std::string& hiss = phones[at].phone;
+  return IsModelVowel(phones[at + 1].phone) &&
+         std::any_of(std::begin(fricatives), std::end(fricatives),
+                     [&](const char* f) { return hiss == f; });
+}
+
 void HoldOpeningClosures(const std::vector<AlignedPhone>& phones, double least, double keep,
                          std::vector<double>& starts, std::vector<double>& ends) {
   if (starts.size() != phones.size() || ends.size() != phones.size()) return;
@@ -618,6 +628,8 @@ void SphinxAligner::SetPosteriorStarts(const std::vector<std::vector<float>>& ce
   for (const AlignedPhone& p : path) best.push_back(p.start);
   FollowPosteriorStarts(
       path, PosteriorStarts(best, posteriors, kPosteriorMostFrames, kPosteriorLeastFrames));
+  for (std::size_t i = 0; i < path.size(); ++i)
+    path[i].posteriorSpread = StartSpread(posteriors[i]);
 }
 
 AlignResult SphinxAligner::Align(const std::vector<short>& samples, const std::string& jsgf,

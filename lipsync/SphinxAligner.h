@@ -11,14 +11,16 @@
 namespace lipsync {
 
 // A phone the aligner placed: its name and its 10 ms frames [start, end). `posteriorStart`
-// is its mean start under the model's posteriors, in frames (a fraction between), good while
-// `start` is still `posteriorOf`: a rule that moves the edge leaves the best path's frame.
+// is its median start under the model's posteriors, in frames (a fraction between), and
+// `posteriorSpread` their standard deviation, good while `start` is still `posteriorOf`: a
+// rule that moves the edge leaves the best path's frame.
 struct AlignedPhone {
   std::string phone;
   int start = 0;
   int end = 0;
   double posteriorStart = 0;
   int posteriorOf = -1;
+  double posteriorSpread = 0;
 };
 
 enum class AlignResult { Ok, NoAlignment, Cancelled, ModelMissing };
@@ -43,6 +45,10 @@ bool IsDarkL(const std::vector<AlignedPhone>& phones, std::size_t at);
 
 // A stop (P, B, T, D, K, G) at `at` followed, with no gap, by a vowel.
 bool IsStopIntoVowel(const std::vector<AlignedPhone>& phones, std::size_t at);
+
+// A fricative (F, V, TH, DH, S, Z, SH, ZH, CH, JH, HH) at `at` followed, with no gap, by a
+// vowel.
+bool IsFricativeIntoVowel(const std::vector<AlignedPhone>& phones, std::size_t at);
 
 // An M, B or P that opens speech (first, or after a pause) before a vowel ends `least` seconds
 // after its start at the earliest, the vowel keeping `keep`: on voices of other languages the

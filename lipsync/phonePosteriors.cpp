@@ -153,14 +153,49 @@ double MeanStart(const std::vector<FramePosterior>& starts, double fallback) {
   return weight > 0 && std::isfinite(sum / weight) ? sum / weight : fallback;
 }
 
+double MedianStart(const std::vector<FramePosterior>& starts, double fallback) {
+  double weight = 0;
+  for (const FramePosterior& s : starts) weight += s.posterior;
+  if (!(weight > 0) || !std::isfinite(weight)) return fallback;
+  const double half = 0.5 * weight;
+  double below = 0;
+  for (const FramePosterior& s : starts) {
+    if (s.posterior > 0 && below + s.posterior >= half) {
+      return s.frame - 0.5 + (half - below) / s.posterior;
+    }
+    below += s.posterior;
+  }
+  return fallback;
+}
+
+double StartSpread(const std::vector<FramePosterior>& starts) {
+  double weight = 0;
+  double sum = 0;
+  for (const FramePosterior& s : starts) {
+    weight += s.posterior;
+    sum += s.posterior * s.frame;
+  }
+  if (!(weight > 0) || !std::isfinite(sum / weight)) return 0;
+  const double mean = sum / weight;
+  double squares = 0;
+  for (const FramePosterior& s : starts)
+    squares += s.posterior * (s.frame - mean) * (s.frame - mean);
+  return std::sqrt(squares / weight);
+}
+
+EdgeCurve EdgeCurveOf(double start, double spreadFrames, double frameSeconds, double shift,
+                      double spreads, double least) {
+  return {start + shift, spreads * std::max(least, spreadFrames * frameSeconds)};
+}
+
 std::vector<double> PosteriorStarts(const std::vector<int>& best,
                                     const std::vector<std::vector<FramePosterior>>& starts,
                                     double most, double least) {
   std::vector<double> at(best.size());
   for (std::size_t i = 0; i < best.size(); ++i) {
     const double own = best[i];
-    const double mean = i < starts.size() ? MeanStart(starts[i], own) : own;
-    at[i] = std::clamp(mean, own - most, own + most);
+    const double median = i < starts.size() ? MedianStart(starts[i], own) : own;
+    at[i] = std::clamp(median, own - most, own + most);
   }
   for (std::size_t i = 1; i < at.size(); ++i) at[i] = std::max(at[i], at[i - 1] + least);
   for (std::size_t i = at.size(); i-- > 1;) at[i - 1] = std::min(at[i - 1], at[i] - least);

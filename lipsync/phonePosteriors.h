@@ -29,7 +29,25 @@ std::vector<std::vector<FramePosterior>> PhoneStartPosteriors(
 // The mean frame of `starts`, weighted by their posteriors; `fallback` when they weigh nothing.
 double MeanStart(const std::vector<FramePosterior>& starts, double fallback);
 
-// Each phone's start from its posteriors (its mean), at most `most` frames from `best` (the
+// The median frame of `starts`, each frame's posterior spread evenly over the half frame
+// either side of it: a frame shows the shape it hears longest, so a start is as likely to fall
+// before as after a frame's middle at its median. `fallback` when they weigh nothing.
+double MedianStart(const std::vector<FramePosterior>& starts, double fallback);
+
+// How far `starts` spread: their standard deviation in frames, 0 when they weigh nothing.
+double StartSpread(const std::vector<FramePosterior>& starts);
+
+// Where a rule looks for an edge near a phone's posterior start (`start` seconds, its spread
+// `spreadFrames` frames of `frameSeconds`): a normal curve centred `shift` seconds from the
+// start, `spreads` times as wide as the spread and `least` seconds wide at the least.
+struct EdgeCurve {
+  double centre = 0;
+  double width = 0;
+};
+EdgeCurve EdgeCurveOf(double start, double spreadFrames, double frameSeconds, double shift,
+                      double spreads, double least);
+
+// Each phone's start from its posteriors (its median), at most `most` frames from `best` (the
 // best path's start) and leaving each phone `least` frames; `best` where a phone has none.
 std::vector<double> PosteriorStarts(const std::vector<int>& best,
                                     const std::vector<std::vector<FramePosterior>>& starts,

@@ -86,6 +86,17 @@ std::array<double, kBands> BandEnergies(const std::vector<short>& samples, long 
 }  // namespace
 
 double StrongestChange(const std::vector<short>& samples, double fromSeconds, double toSeconds) {
+  return StrongestChangeNear(samples, fromSeconds, toSeconds, 0, 0);
+}
+
+double Nearness(double t, double centre, double width) {
+  if (!(width > 0)) return 1;
+  const double z = (t - centre) / width;
+  return std::exp(-0.5 * z * z);
+}
+
+double StrongestChangeNear(const std::vector<short>& samples, double fromSeconds, double toSeconds,
+                           double centre, double width) {
   // Point f lies between hop f-1 and hop f: hops f-kSpan..f-1 are before it, f..f+kSpan-1 after.
   const long first = static_cast<long>(std::ceil(fromSeconds * kRate / kHop + 0.5));
   const long last = static_cast<long>(std::floor(toSeconds * kRate / kHop + 0.5));
@@ -108,6 +119,7 @@ double StrongestChange(const std::vector<short>& samples, double fromSeconds, do
       const double d = (after - before) / kSpan;
       change += d * d;
     }
+    change *= Nearness((static_cast<double>(f) - 0.5) * kHop / kRate, centre, width);
     if (change > bestChange) {
       bestChange = change;
       best = f;

@@ -9,6 +9,15 @@ namespace lipsync {
 // after the point against the 10 ms before it. `fromSeconds` when the span holds no point.
 double StrongestChange(const std::vector<short>& samples, double fromSeconds, double toSeconds);
 
+// As StrongestChange, each point's change weighed by how near it lies to `centre`: a normal
+// curve `width` seconds wide (none when `width` is not above 0).
+double StrongestChangeNear(const std::vector<short>& samples, double fromSeconds, double toSeconds,
+                           double centre, double width);
+
+// The weight of a point `t` seconds into the normal curve of StrongestChangeNear: 1 at its
+// centre.
+double Nearness(double t, double centre, double width);
+
 // Where the end of a vowel aligned to `alignedEnd` is looked for: from `back` before it to
 // `ahead` after it, leaving each of the two phones `keep` seconds.
 struct SearchSpan {

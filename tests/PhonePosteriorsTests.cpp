@@ -134,6 +134,64 @@ TEST(PhonePosteriors, TheMeanStartWeighsEachFrameByItsPosterior) {
   for (const Case& c : cases) EXPECT_NEAR(lipsync::MeanStart(c.starts, 7.0), c.mean, 1e-12);
 }
 
+TEST(PhonePosteriors, TheMedianStartHasHalfThePosteriorBeforeIt) {
+  struct Case {
+    std::vector<FramePosterior> starts;
+    double median;
+  };
+  const Case cases[] = {
+      {{}, 7.0},          // none: the fallback
+      {{{4, 0.0}}, 7.0},  // weighing nothing
+      {{{5, 1.0}}, 5.0},  // a frame's mass lies over the half frame either side
+      {{{5, 0.5}, {6, 0.5}}, 5.5},
+      // A long tail moves the mean (6.0) but not the median.
+      {{{4, 0.25}, {5, 0.5}, {9, 0.25}}, 5.0},
+      {{{10, 0.6}, {13, 0.4}}, 9.5 + 0.5 / 0.6},
+      {{{10, 0.0}, {11, 1.0}}, 11.0},              // a frame of no weight is passed over
+      {{{10, 2.0}, {11, 6.0}}, 10.5 + 2.0 / 6.0},  // weights need not add up to one
+  };
+  for (const Case& c : cases) {
+    EXPECT_NEAR(lipsync::MedianStart(c.starts, 7.0), c.median, 1e-12) << c.starts.size();
+  }
+}
+
+TEST(PhonePosteriors, TheSpreadIsTheStartsStandardDeviation) {
+  struct Case {
+    std::vector<FramePosterior> starts;
+    double spread;
+  };
+  const Case cases[] = {
+      {{}, 0.0},
+      {{{4, 0.0}}, 0.0},
+      {{{5, 1.0}}, 0.0},
+      {{{5, 0.5}, {7, 0.5}}, 1.0},
+      {{{4, 0.25}, {5, 0.5}, {6, 0.25}}, std::sqrt(0.5)},
+      {{{10, 2.0}, {14, 2.0}}, 2.0},
+  };
+  for (const Case& c : cases) {
+    EXPECT_NEAR(lipsync::StartSpread(c.starts), c.spread, 1e-12) << c.starts.size();
+  }
+}
+
+TEST(PhonePosteriors, AnEdgesCurveFollowsItsPosteriorSpread) {
+  struct Case {
+    double start, spreadFrames, shift, spreads, least;
+    double centre, width;
+  };
+  const Case cases[] = {
+      {0.5, 1.0, 0.0, 2.0, 0.005, 0.5, 0.02},
+      {0.5, 1.5, -0.01, 2.0, 0.005, 0.49, 0.03},
+      {0.5, 0.2, 0.0, 2.0, 0.005, 0.5, 0.01},  // narrower than the least
+      {1.0, 0.0, 0.01, 1.0, 0.005, 1.01, 0.005},
+  };
+  for (const Case& c : cases) {
+    const lipsync::EdgeCurve curve =
+        lipsync::EdgeCurveOf(c.start, c.spreadFrames, 0.01, c.shift, c.spreads, c.least);
+    EXPECT_NEAR(curve.centre, c.centre, 1e-12) << c.spreadFrames;
+    EXPECT_NEAR(curve.width, c.width, 1e-12) << c.spreadFrames;
+  }
+}
+
 TEST(PhonePosteriors, PosteriorStartsStayNearTheBestPathAndInOrder) {
   struct Case {
     std::vector<int> best;
@@ -141,8 +199,9 @@ TEST(PhonePosteriors, PosteriorStartsStayNearTheBestPathAndInOrder) {
     std::vector<double> expected;
   };
   const Case cases[] = {
-      // The means themselves.
+      // The medians themselves.
       {{0, 10, 20}, {{{0, 1}}, {{10, 0.5}, {11, 0.5}}, {{19, 1}}}, {0, 10.5, 19}},
+      {{0, 10, 20}, {{{0, 1}}, {{10, 0.6}, {13, 0.4}}, {{20, 1}}}, {0, 9.5 + 0.5 / 0.6, 20}},
       // A phone with no posteriors keeps its best-path start.
       {{0, 10, 20}, {{{0, 1}}, {}, {{21, 1}}}, {0, 10, 21}},
       // No further than 3 frames from the best path.

@@ -60,6 +60,41 @@ TEST(SpectralChange, TheStrongestChangeIsWhereTheSoundChanges) {
   }
 }
 
+TEST(SpectralChange, NearnessIsANormalCurveAroundItsCentre) {
+  struct Case {
+    double t, centre, width, want;
+  };
+  const Case cases[] = {
+      {0.30, 0.30, 0.01, 1.0},
+      {0.31, 0.30, 0.01, std::exp(-0.5)},
+      {0.28, 0.30, 0.01, std::exp(-2.0)},
+      {0.34, 0.30, 0.02, std::exp(-2.0)},
+      {0.90, 0.30, 0.0, 1.0},  // no width: every point alike
+  };
+  for (const Case& c : cases) {
+    EXPECT_NEAR(lipsync::Nearness(c.t, c.centre, c.width), c.want, 1e-12) << c.t << " " << c.width;
+  }
+}
+
+TEST(SpectralChange, TheChangeWeighedByNearnessLeansToTheCentre) {
+  const std::vector<short> s = TwoSounds(Sound::Vowel, Sound::Closure, 0.40);
+  struct Case {
+    double centre, width, want;
+  };
+  const Case cases[] = {
+      {0.0, 0.0, 0.40},       // unweighed: the change itself
+      {0.42, 1.0, 0.40},      // a wide curve: still the change
+      {0.38, 0.05, 0.40},     // the change near enough wins
+      {0.425, 0.002, 0.425},  // a narrow curve far from it: its centre
+  };
+  for (const Case& c : cases) {
+    EXPECT_NEAR(lipsync::StrongestChangeNear(s, 0.37, 0.43, c.centre, c.width), c.want, 0.004)
+        << c.centre << " " << c.width;
+  }
+  EXPECT_DOUBLE_EQ(lipsync::StrongestChangeNear(s, 0.37, 0.43, 0.0, 0.0),
+                   lipsync::StrongestChange(s, 0.37, 0.43));
+}
+
 TEST(SpectralChange, AVowelEndIsLookedForNearItsAlignedEndInsideBothPhones) {
   struct Case {
     double vowelStart, alignedEnd, nextEnd;

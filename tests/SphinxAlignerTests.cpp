@@ -254,6 +254,29 @@ TEST(SphinxAligner, AStopIntoAVowelIsFoundWhereTheyMeet) {
   EXPECT_FALSE(lipsync::IsStopIntoVowel({{"T", 0, 5}, {"AA", 6, 10}}, 0));
 }
 
+TEST(SphinxAligner, AFricativeIntoAVowelIsFoundWhereTheyMeet) {
+  struct Case {
+    const char* phones;
+    std::size_t at;
+    bool found;
+  };
+  const Case cases[] = {
+      {"F AA", 0, true},    {"V IY", 0, true},  {"TH EH", 0, true}, {"DH AH", 0, true},
+      {"S OW", 0, true},    {"Z AE", 0, true},  {"SH UW", 0, true}, {"ZH ER", 0, true},
+      {"CH IH", 0, true},   {"JH AY", 0, true}, {"HH AW", 0, true}, {"T AA", 0, false},  // a stop
+      {"N AA", 0, false},                                                                // a nasal
+      {"S T AA", 0, false},  // a consonant between
+      {"AA S", 1, false},    // nothing after
+      {"S SIL", 0, false},   // a pause after
+      {"S L", 0, false},     // a consonant after
+      {"AA S", 5, false},    // past the end
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(lipsync::IsFricativeIntoVowel(PhonesOf(c.phones), c.at), c.found) << c.phones;
+  }
+  EXPECT_FALSE(lipsync::IsFricativeIntoVowel({{"S", 0, 5}, {"AA", 6, 10}}, 0));
+}
+
 TEST(SphinxAligner, AlignedPhonesStartWhereTheirPosteriorsPutThem) {
   const std::string wave =
       (std::filesystem::temp_directory_path() / "pelko-aligner-posteriors.wav").string();
@@ -276,6 +299,7 @@ TEST(SphinxAligner, AlignedPhonesStartWhereTheirPosteriorsPutThem) {
             lipsync::AlignResult::Ok);
   ASSERT_GE(phones.size(), 10u);
   int between = 0;
+  int spread = 0;
   for (std::size_t i = 0; i < phones.size(); ++i) {
     const lipsync::AlignedPhone& p = phones[i];
     // Each start holds its posterior, its frame the nearest one to it.
@@ -285,8 +309,12 @@ TEST(SphinxAligner, AlignedPhonesStartWhereTheirPosteriorsPutThem) {
       EXPECT_GT(p.posteriorStart, phones[i - 1].posteriorStart) << p.phone;
     }
     if (std::abs(p.posteriorStart - std::round(p.posteriorStart)) > 1e-6) ++between;
+    EXPECT_GE(p.posteriorSpread, 0.0) << p.phone;
+    if (p.posteriorSpread > 0.1) ++spread;
   }
   // The posteriors put starts between frames, which the best path never does.
   EXPECT_GT(between, 0);
+  // Most edges are uncertain by a fraction of a frame or more.
+  EXPECT_GT(spread, static_cast<int>(phones.size()) / 2);
   std::filesystem::remove(wave);
 }
