@@ -22,6 +22,8 @@
 #include <sstream>
 #include <vector>
 
+#include "grammarGraph.h"
+
 namespace lipsync {
 
 struct SphinxAligner::Decoder {
@@ -38,6 +40,37 @@ namespace {
 // A quarter second per call: cancel is seen well within half a second.
 constexpr std::size_t kBlockSamples = 4000;
 constexpr unsigned long kDitherSeed = 1;
+
+// The grammar with its equivalent states merged (`MergeEquivalentStates`): the search walks
+// every state for every left phone each frame, so its states are much of a second's cost.
+fsg_model_t* Compacted(fsg_model_t* fsg) {
+  GrammarGraph g;
+  g.states = fsg_model_n_state(fsg);
+  g.start = fsg_model_start_state(fsg);
+  g.final = fsg_model_final_state(fsg);
+  for (int s = 0; s < g.states; ++s) {
+    for (fsg_arciter_t* it = fsg_model_arcs(fsg, s); it != nullptr; it = fsg_arciter_next(it)) {
+      const fsg_link_t* link = fsg_arciter_get(it);
+      g.arcs.push_back({fsg_link_from_state(link), fsg_link_to_state(link),
+                        fsg_link_logs2prob(link), fsg_link_wid(link)});
+    }
+  }
+  const GrammarGraph merged = MergeEquivalentStates(g);
+  fsg_model_t* out = fsg_model_init(fsg_model_name(fsg), fsg->lmath, fsg->lw, merged.states);
+  for (int w = 0; w < fsg_model_n_word(fsg); ++w) {
+    fsg_model_word_add(out, fsg_model_word_str(fsg, w));
+  }
+  out->start_state = merged.start;
+  out->final_state = merged.final;
+  for (const GrammarArc& a : merged.arcs) {
+    if (a.word == kNoWord) {
+      fsg_model_null_trans_add(out, a.from, a.to, a.logProb);
+    } else {
+      fsg_model_trans_add(out, a.from, a.to, a.logProb, a.word);
+    }
+  }
+  return out;
+}
 
 // Decoding block by block normalises the cepstra with a running mean, which would start from
 // wherever the last recording left it: the utterance's own mean is found first.
@@ -457,11 +490,13 @@ AlignResult SphinxAligner::Decode(const std::vector<short>& samples, const std::
   jsgf_t* grammar = jsgf_parse_string(jsgf.c_str(), nullptr);
   if (grammar == nullptr) return AlignResult::NoAlignment;
   jsgf_rule_t* rule = jsgf_get_public_rule(grammar);
-  fsg_model_t* fsg =
+  fsg_model_t* built =
       rule == nullptr
           ? nullptr
           : jsgf_build_fsg(grammar, rule, ps_get_logmath(ps),
                            static_cast<float32>(cmd_ln_float32_r(decoder->config, "-lw")));
+  fsg_model_t* fsg = built == nullptr ? nullptr : Compacted(built);
+  if (built != nullptr) fsg_model_free(built);
   const int set = fsg == nullptr ? -1 : ps_set_fsg(ps, "align", fsg);
   if (fsg != nullptr) fsg_model_free(fsg);
   jsgf_grammar_free(grammar);

@@ -35,10 +35,11 @@ A frame change of a play shown on the window at once, against the same step not 
 Playing with keys that blend, offscreen, 10 s (% of a core), against the sound alone | BM_PlaybackCpu/iterations:1@cpu_percent_of_a_core | BM_PlaybackCpu_Baseline/iterations:1@cpu_percent_of_a_core | <2 | 3
 The floor under it: a bare 1 ms timer with an empty tick (% of a core) | BM_PlaybackCpu_TimerFloor/iterations:1@cpu_percent_of_a_core | - | - | 3
 The floor under that: a plain 1 ms poll loop in C (% of a core) | BM_PlaybackCpu_PollFloor/iterations:1@cpu_percent_of_a_core | - | - | 3
+Auto-key of 43 s of speech (CPU s per second of audio), against resampling the same audio | BM_AutoKeyLong/process_time@cpu_per_audio_s | BM_AutoKeyLong_Baseline/process_time@cpu_per_audio_s | <0.02 | 3
 '
 
 cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=Release -DPELKO_BENCHMARKS=ON >/dev/null
-cmake --build "$build" -j"$(nproc)" --target pelko_bench >/dev/null
+cmake --build "$build" -j"$(nproc)" --target pelko_bench lipsync_bench >/dev/null
 
 out="$(mktemp /tmp/pelko-bench-XXXXXX.csv)"
 trap 'rm -f "$out" "$out.part"' EXIT
@@ -57,7 +58,10 @@ row_families() {
 }
 run() {
   rm -f "$out.part"
-  if QT_QPA_PLATFORM=offscreen "$build/bench/pelko_bench" --benchmark_filter="$1" \
+  # The auto-key's benchmarks are a binary of their own, without Qt.
+  local bench="$build/bench/pelko_bench"
+  case "$1" in *BM_AutoKey*) bench="$build/bench/lipsync_bench" ;; esac
+  if QT_QPA_PLATFORM=offscreen "$bench" --benchmark_filter="$1" \
     --benchmark_repetitions="$2" --benchmark_report_aggregates_only=true \
     --benchmark_out="$out.part" --benchmark_out_format=csv "${@:3}" >/dev/null 2>&1; then
     cat "$out.part" >>"$out"
