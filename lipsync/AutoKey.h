@@ -39,6 +39,9 @@ struct AutoKeyOptions {
   // installed model and the definition made from it at build time.
   std::string modelDir;
   std::string mdefPath;
+  // Each utterance aligned again with the model moved to the speaker and room the first
+  // alignment heard: about twice the CPU.
+  bool adaptToSpeaker = false;
 };
 
 struct AutoKeyKey {

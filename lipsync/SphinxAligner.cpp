@@ -7,6 +7,7 @@
 #include <genrand.h>
 #include <jsgf.h>
 #include <pocketsphinx.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -175,9 +176,20 @@ struct SphinxAligner::PhoneScorer {
   bool Load(const std::string& dir, const std::string& mdef);
   // Each stream's likeliest densities of `codebook` for a frame's `feature`, as the search
   // scores a frame.
-  void TopDensities(const std::vector<float>& feature, int codebook, std::vector<Top>& tops) const;
+  // `meanData` is `means` or the means adapted to the recording, in the same layout.
+  void TopDensities(const std::vector<float>& feature, int codebook, std::vector<Top>& tops,
+                    const float* meanData) const;
   // The log likelihood of a frame in `senone`, from its codebook's `tops`.
   double SenoneScore(const std::vector<Top>& tops, int senone) const;
+  // Adds the frames of the aligned `path` (each phone's model in `models`) to each stream's
+  // sums for a transform of the means: each frame in its likeliest state, shared among the
+  // state's likeliest densities by their posteriors.
+  void AddAlignedFrames(const std::vector<std::vector<float>>& cepstra,
+                        const std::vector<AlignedPhone>& path,
+                        const std::vector<const Phone*>& models,
+                        std::vector<MeanTransformStats>& stats) const;
+  // Every mean under its stream's transform.
+  std::vector<float> TransformedMeans(const std::vector<MeanTransform>& transforms) const;
 };
 
 namespace {
@@ -191,6 +203,11 @@ const double kWeightStep = 1024 * std::log(1.0001);
 // alike, 0.03 and 1 less), each edge moved 3 frames at most (1 and 2 a little less, 5 alike),
 // leaving each phone a frame.
 constexpr double kPosteriorScale = 0.1;
+// The speaker's transform of each stream's means, estimated from the aligned frames with
+// silence (the room) among them: full, drawn toward no change as if 10 frames had fitted the
+// model (offsets alone and scales gained less on the tuning sets; 30 frames alike).
+constexpr MeanTransformKind kSpeakerTransform = MeanTransformKind::Full;
+constexpr double kSpeakerPriorFrames = 10;
 constexpr int kPosteriorReachFrames = 4;
 constexpr double kPosteriorMostFrames = 3;
 constexpr double kPosteriorLeastFrames = 1;
@@ -522,7 +539,7 @@ void FrameFeatures(const std::vector<std::vector<float>>& cepstra, int t, std::v
 }  // namespace
 
 void SphinxAligner::PhoneScorer::TopDensities(const std::vector<float>& feature, int codebook,
-                                              std::vector<Top>& tops) const {
+                                              std::vector<Top>& tops, const float* meanData) const {
   tops.assign(static_cast<std::size_t>(streams), {});
   const std::size_t dims = Dims();
   const auto d = static_cast<std::size_t>(densities);
@@ -533,7 +550,7 @@ void SphinxAligner::PhoneScorer::TopDensities(const std::vector<float>& feature,
     const std::size_t base = static_cast<std::size_t>(codebook) * d * dims + offset * d;
     const float* x = feature.data() + offset;
     for (std::size_t k = 0; k < d; ++k) {
-      const float* mean = means.data() + base + k * length;
+      const float* mean = meanData + base + k * length;
       const float* precision = precisions.data() + base + k * length;
       double score = norms[(static_cast<std::size_t>(codebook) * tops.size() + s) * d + k];
       for (std::size_t i = 0; i < length; ++i) {
@@ -569,8 +586,106 @@ double SphinxAligner::PhoneScorer::SenoneScore(const std::vector<Top>& tops, int
   return total;
 }
 
+void SphinxAligner::PhoneScorer::AddAlignedFrames(const std::vector<std::vector<float>>& cepstra,
+                                                  const std::vector<AlignedPhone>& path,
+                                                  const std::vector<const Phone*>& models,
+                                                  std::vector<MeanTransformStats>& stats) const {
+  const auto d = static_cast<std::size_t>(densities);
+  const std::size_t dims = Dims();
+  // Occupancy and occupancy-weighted frame sums of each density of each stream and codebook
+  // the path touched, found before any is added to the stream's sums.
+  std::vector<double> occupancy(codebooks * d * lengths.size(), 0);
+  std::vector<double> sums(codebooks * d * dims, 0);
+  std::vector<std::size_t> touched;
+  std::vector<float> feature;
+  std::vector<std::vector<float>> features;
+  std::vector<std::vector<Top>> tops;
+  for (std::size_t i = 0; i < path.size() && i < models.size(); ++i) {
+    const AlignedPhone& p = path[i];
+    const Phone& phone = *models[i];
+    const int frames = p.end - p.start;
+    if (frames <= 0) continue;
+    features.assign(static_cast<std::size_t>(frames), {});
+    tops.assign(static_cast<std::size_t>(frames), {});
+    for (int t = 0; t < frames; ++t) {
+      FrameFeatures(cepstra, p.start + t, features[static_cast<std::size_t>(t)]);
+      TopDensities(features[static_cast<std::size_t>(t)], phone.codebook,
+                   tops[static_cast<std::size_t>(t)], means.data());
+    }
+    const std::vector<int> states =
+        PhoneStates(frames, tmats[static_cast<std::size_t>(phone.tmat)], [&](int state, int t) {
+          return SenoneScore(tops[static_cast<std::size_t>(t)],
+                             phone.senones[static_cast<std::size_t>(state)]);
+        });
+    const auto codebook = static_cast<std::size_t>(phone.codebook);
+    for (int t = 0; t < frames; ++t) {
+      const auto f = static_cast<std::size_t>(t);
+      const auto senone = static_cast<std::size_t>(
+          phone.senones[static_cast<std::size_t>(std::clamp(states[f], 0, 2))]);
+      for (std::size_t s = 0, offset = 0; s < tops[f].size(); offset += Length(s), ++s) {
+        const Top& top = tops[f][s];
+        std::array<double, 4> share{};
+        double total = 0;
+        for (std::size_t k = 0; k < share.size(); ++k) {
+          if (!std::isfinite(top.score[k])) continue;
+          const std::size_t w = (s * d + static_cast<std::size_t>(top.density[k])) *
+                                    static_cast<std::size_t>(senones) +
+                                senone;
+          share[k] = std::exp(top.score[k] - top.score[0] - weights[w] * kWeightStep);
+          total += share[k];
+        }
+        if (!(total > 0)) continue;
+        for (std::size_t k = 0; k < share.size(); ++k) {
+          if (share[k] <= 0) continue;
+          const double g = share[k] / total;
+          const std::size_t density = static_cast<std::size_t>(top.density[k]);
+          const std::size_t at = (codebook * lengths.size() + s) * d + density;
+          if (occupancy[at] == 0) touched.push_back(at);
+          occupancy[at] += g;
+          double* sum = sums.data() + codebook * d * dims + offset * d + density * Length(s);
+          const float* x = features[f].data() + offset;
+          for (std::size_t j = 0; j < Length(s); ++j) sum[j] += g * x[j];
+        }
+      }
+    }
+  }
+  std::vector<float> inverse;
+  for (const std::size_t at : touched) {
+    const std::size_t density = at % d;
+    const std::size_t s = (at / d) % lengths.size();
+    const std::size_t codebook = at / d / lengths.size();
+    std::size_t offset = 0;
+    for (std::size_t j = 0; j < s; ++j) offset += Length(j);
+    const std::size_t base = codebook * d * dims + offset * d + density * Length(s);
+    inverse.resize(Length(s));
+    for (std::size_t j = 0; j < Length(s); ++j) inverse[j] = 2 * precisions[base + j];
+    if (s < stats.size())
+      stats[s].Add(means.data() + base, inverse.data(), occupancy[at], sums.data() + base);
+  }
+}
+
+std::vector<float> SphinxAligner::PhoneScorer::TransformedMeans(
+    const std::vector<MeanTransform>& transforms) const {
+  std::vector<float> out(means.size());
+  const auto d = static_cast<std::size_t>(densities);
+  const std::size_t dims = Dims();
+  for (std::size_t c = 0; c < codebooks; ++c) {
+    for (std::size_t s = 0, offset = 0; s < lengths.size(); offset += Length(s), ++s) {
+      for (std::size_t k = 0; k < d; ++k) {
+        const std::size_t base = c * d * dims + offset * d + k * Length(s);
+        if (s < transforms.size() && transforms[s].dims == Length(s)) {
+          ApplyMeanTransform(transforms[s], means.data() + base, out.data() + base);
+        } else {
+          std::copy_n(means.data() + base, Length(s), out.data() + base);
+        }
+      }
+    }
+  }
+  return out;
+}
+
 void SphinxAligner::SetPosteriorStarts(const std::vector<std::vector<float>>& cepstra,
-                                       std::vector<AlignedPhone>& path) const {
+                                       std::vector<AlignedPhone>& path) {
   if (scorer == nullptr || path.empty() || cepstra.empty()) return;
   const PhoneScorer& m = *scorer;
   // The search's frames are the front end's, its last one sometimes left out.
@@ -595,6 +710,20 @@ void SphinxAligner::SetPosteriorStarts(const std::vector<std::vector<float>>& ce
     from.push_back(std::max(0, p.start - kPosteriorReachFrames));
     to.push_back(std::min(frames, p.end + kPosteriorReachFrames));
   }
+  std::vector<float> adapted;
+  const float* meanData = m.means.data();
+  pathTransforms.clear();
+  if (adapt) {
+    std::vector<MeanTransformStats> stats;
+    for (std::size_t s = 0; s < m.lengths.size(); ++s) stats.emplace_back(m.Length(s));
+    m.AddAlignedFrames(cepstra, path, models, stats);
+    for (const MeanTransformStats& stream : stats) {
+      pathTransforms.push_back(
+          EstimateMeanTransform(stream, kSpeakerTransform, kSpeakerPriorFrames));
+    }
+    adapted = m.TransformedMeans(pathTransforms);
+    meanData = adapted.data();
+  }
   // Frames are asked for in order: each frame's features and each codebook's best densities
   // are found once.
   std::vector<float> feature;
@@ -608,7 +737,7 @@ void SphinxAligner::SetPosteriorStarts(const std::vector<std::vector<float>>& ce
     }
     const PhoneScorer::Phone& phone = *models[i];
     std::vector<PhoneScorer::Top>& top = tops[static_cast<std::size_t>(phone.codebook)];
-    if (top.empty()) m.TopDensities(feature, phone.codebook, top);
+    if (top.empty()) m.TopDensities(feature, phone.codebook, top, meanData);
     return kPosteriorScale * m.SenoneScore(top, phone.senones[static_cast<std::size_t>(state)]);
   };
   const std::vector<std::vector<FramePosterior>> posteriors =
@@ -620,10 +749,50 @@ void SphinxAligner::SetPosteriorStarts(const std::vector<std::vector<float>>& ce
       path, PosteriorStarts(best, posteriors, kPosteriorMostFrames, kPosteriorLeastFrames));
 }
 
+bool SphinxAligner::SearchWith(const std::vector<MeanTransform>& transforms) {
+  char name[] = "/tmp/pelko-mllr-XXXXXX";
+  const int fd = mkstemp(name);
+  if (fd < 0) return false;
+  const std::string text = MllrText(transforms);
+  FILE* f = fdopen(fd, "w");
+  if (f == nullptr) {
+    close(fd);
+    std::remove(name);
+    return false;
+  }
+  const bool written = std::fwrite(text.data(), 1, text.size(), f) == text.size();
+  if (std::fclose(f) != 0 || !written) {
+    std::remove(name);
+    return false;
+  }
+  ps_mllr_t* mllr = ps_mllr_read(name);
+  std::remove(name);
+  if (mllr == nullptr) return false;
+  // The decoder keeps the transform.
+  return ps_update_mllr(decoder->ps, mllr) != nullptr;
+}
+
 AlignResult SphinxAligner::Align(const std::vector<short>& samples, const std::string& jsgf,
                                  const std::function<bool(double)>& step,
                                  std::vector<AlignedPhone>& out) {
-  AlignResult result = Decode(samples, jsgf, step, out);
+  pathTransforms.clear();
+  const bool twice = adapt && scorer != nullptr;
+  const auto half = [&](double from) {
+    return [&step, from, twice](double f) { return step(twice ? from + 0.5 * f : f); };
+  };
+  AlignResult result = Decode(samples, jsgf, half(0), out);
+  if (result == AlignResult::Ok && twice && !pathTransforms.empty() && SearchWith(pathTransforms)) {
+    std::vector<AlignedPhone> again;
+    const AlignResult second = Decode(samples, jsgf, half(0.5), again);
+    std::vector<MeanTransform> none;
+    for (std::size_t s = 0; s < scorer->lengths.size(); ++s) {
+      none.push_back(MeanTransform::Identity(scorer->Length(s)));
+    }
+    if (!SearchWith(none)) Start(1e-80);
+    if (second == AlignResult::Cancelled) return second;
+    // Where the adapted model finds no path, the first one stands.
+    if (second == AlignResult::Ok) out = again;
+  }
   if (result != AlignResult::NoAlignment) return result;
   // One retry with a wider beam before giving up.
   if (!Start(1e-200)) return AlignResult::ModelMissing;

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "adaptation.h"
 #include "phonePosteriors.h"
 
 namespace lipsync {
@@ -78,6 +79,11 @@ class SphinxAligner {
   AlignResult Align(const std::vector<short>& samples, const std::string& jsgf,
                     const std::function<bool(double)>& step, std::vector<AlignedPhone>& out);
 
+  // With `on`, each utterance is aligned twice: the model's means are moved to the speaker
+  // and room heard on the first path (one transform per stream), and the search and the
+  // posteriors run again with them. It doubles the search's CPU; off by default.
+  void AdaptToSpeaker(bool on) { adapt = on; }
+
   // The phones the model knows, silence included.
   static const std::vector<std::string>& ModelPhones();
 
@@ -88,12 +94,17 @@ class SphinxAligner {
   std::unique_ptr<PhoneScorer> scorer;
   // The phones' starts from the posteriors of the model's own scores of `cepstra`.
   void SetPosteriorStarts(const std::vector<std::vector<float>>& cepstra,
-                          std::vector<AlignedPhone>& path) const;
+                          std::vector<AlignedPhone>& path);
   AlignResult Decode(const std::vector<short>& samples, const std::string& jsgf,
                      const std::function<bool(double)>& step, std::vector<AlignedPhone>& out);
   bool Start(double beam);
   std::string modelDir;
   std::string mdefPath;
+  bool adapt = false;
+  // The transforms the last path's posteriors were scored with; empty when unadapted.
+  std::vector<MeanTransform> pathTransforms;
+  // The search's model under `transforms` (identities restore it).
+  bool SearchWith(const std::vector<MeanTransform>& transforms);
 };
 
 }  // namespace lipsync

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdio>
 #include <limits>
 
 namespace lipsync {
@@ -140,6 +141,25 @@ void ApplyMeanTransform(const MeanTransform& transform, const float* mean, float
     for (std::size_t j = 0; j < n; ++j) sum += transform.a[i * n + j] * mean[j];
     out[i] = static_cast<float>(sum);
   }
+}
+
+std::string MllrText(const std::vector<MeanTransform>& streams) {
+  std::string out = "1\n" + std::to_string(streams.size()) + "\n";
+  char number[32];
+  const auto line = [&](const std::vector<double>& values, std::size_t from, std::size_t n) {
+    for (std::size_t i = 0; i < n; ++i) {
+      std::snprintf(number, sizeof number, "%s%.9g", i == 0 ? "" : " ", values[from + i]);
+      out += number;
+    }
+    out += "\n";
+  };
+  for (const MeanTransform& t : streams) {
+    out += std::to_string(t.dims) + "\n";
+    for (std::size_t i = 0; i < t.dims; ++i) line(t.a, i * t.dims, t.dims);
+    line(t.b, 0, t.dims);
+    line(std::vector<double>(t.dims, 1.0), 0, t.dims);
+  }
+  return out;
 }
 
 std::vector<int> PhoneStates(int frames, const PhoneTransitions& a,

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "phonePosteriors.h"
@@ -52,6 +53,11 @@ MeanTransform EstimateMeanTransform(const MeanTransformStats& stats, MeanTransfo
 
 // `out` = A `mean` + b, `dims` values each.
 void ApplyMeanTransform(const MeanTransform& transform, const float* mean, float* out);
+
+// The transforms of a model's streams (one regression class) as the recogniser reads them
+// from a file: the class and stream counts, then per stream its length, A row by row, b and
+// a variance scale of 1.
+std::string MllrText(const std::vector<MeanTransform>& streams);
 
 // The likeliest state (0, 1, 2) of each of `frames` frames of one left-to-right three-state
 // phone that enters state 0 on the first frame and leaves from state 2 after the last one.

@@ -155,3 +155,12 @@ TEST(Adaptation, aPhoneTakesItsLikeliestRunOfStates) {
     EXPECT_EQ(PhoneStates(static_cast<int>(c.heard.size()), a, emit), c.want);
   }
 }
+
+TEST(Adaptation, theRecogniserReadsEachStreamAsRowsThenOffsetsThenVarianceScales) {
+  const std::vector<MeanTransform> streams = {Transform({1, 0.5, -0.25, 2}, {3, -4}),
+                                              Transform({0.125}, {1e-3})};
+  EXPECT_EQ(lipsync::MllrText(streams),
+            "1\n2\n"
+            "2\n1 0.5\n-0.25 2\n3 -4\n1 1\n"
+            "1\n0.125\n0.001\n1\n");
+}
