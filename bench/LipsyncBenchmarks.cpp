@@ -41,7 +41,8 @@ Speech& SpeechClip() {
   return speech;
 }
 
-void BM_AutoKey(benchmark::State& state) {
+// The auto-key as the program runs it, or with the model moved to the speaker.
+void AutoKeyWith(benchmark::State& state, lipsync::SpeakerAdaptation adapt) {
   Speech& s = SpeechClip();
   if (!s.ok) {
     state.SkipWithError("no espeak-ng speech");
@@ -49,6 +50,7 @@ void BM_AutoKey(benchmark::State& state) {
   }
   lipsync::AutoKeyOptions options;
   options.fps = 24;
+  options.adaptToSpeaker = adapt;
   options.endFrame = static_cast<int>(s.seconds * 24);
   const std::vector<std::string> names = {"rest", "AI", "E",   "O",  "U",
                                           "FV",   "L",  "MBP", "WQ", "etc"};
@@ -59,6 +61,18 @@ void BM_AutoKey(benchmark::State& state) {
     benchmark::DoNotOptimize(r.keys.data());
   }
   state.counters["audio_s"] = s.seconds;
+}
+
+void BM_AutoKey(benchmark::State& state) {
+  AutoKeyWith(state, lipsync::SpeakerAdaptation::None);
+}
+
+void BM_AutoKey_AdaptedPosteriors(benchmark::State& state) {
+  AutoKeyWith(state, lipsync::SpeakerAdaptation::Posteriors);
+}
+
+void BM_AutoKey_AdaptedSearch(benchmark::State& state) {
+  AutoKeyWith(state, lipsync::SpeakerAdaptation::Search);
 }
 
 void BM_AutoKey_Baseline(benchmark::State& state) {
@@ -78,5 +92,7 @@ void BM_AutoKey_Baseline(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_AutoKey)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK(BM_AutoKey_AdaptedPosteriors)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK(BM_AutoKey_AdaptedSearch)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 BENCHMARK(BM_AutoKey_Baseline)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 BENCHMARK_MAIN();

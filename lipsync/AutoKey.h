@@ -5,6 +5,8 @@
 #include <utility>
 #include <vector>
 
+#include "adaptation.h"
+
 namespace lipsync {
 
 enum class AutoKeyCode {
@@ -39,9 +41,8 @@ struct AutoKeyOptions {
   // installed model and the definition made from it at build time.
   std::string modelDir;
   std::string mdefPath;
-  // Each utterance aligned again with the model moved to the speaker and room the first
-  // alignment heard: about twice the CPU.
-  bool adaptToSpeaker = false;
+  // The model moved to each utterance's speaker and room (adaptation.h).
+  SpeakerAdaptation adaptToSpeaker = SpeakerAdaptation::None;
 };
 
 struct AutoKeyKey {

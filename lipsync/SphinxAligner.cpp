@@ -155,8 +155,12 @@ struct SphinxAligner::PhoneScorer {
   int densities = 0;
   int senones = 0;
   std::vector<int> lengths;
-  std::vector<float> means;           // [codebook][stream][density][dim]
-  std::vector<float> precisions;      // halved inverse variances, same layout
+  std::vector<float> means;       // [codebook][stream][density][dim]
+  std::vector<float> precisions;  // halved inverse variances, same layout
+  // Both again as [codebook][stream][dim][density]: a frame is scored against every density
+  // of a codebook one dimension at a time.
+  std::vector<float> meansByDim;
+  std::vector<float> precisionsByDim;
   std::vector<float> norms;           // [codebook][stream][density]
   std::vector<std::uint8_t> weights;  // [stream][density][senone]: -log, quantised
   std::vector<PhoneTransitions> tmats;
@@ -176,7 +180,7 @@ struct SphinxAligner::PhoneScorer {
   bool Load(const std::string& dir, const std::string& mdef);
   // Each stream's likeliest densities of `codebook` for a frame's `feature`, as the search
   // scores a frame.
-  // `meanData` is `means` or the means adapted to the recording, in the same layout.
+  // `meanData` is `meansByDim` or the means adapted to the recording, in the same layout.
   void TopDensities(const std::vector<float>& feature, int codebook, std::vector<Top>& tops,
                     const float* meanData) const;
   // The log likelihood of a frame in `senone`, from its codebook's `tops`.
@@ -188,13 +192,19 @@ struct SphinxAligner::PhoneScorer {
                         const std::vector<AlignedPhone>& path,
                         const std::vector<const Phone*>& models,
                         std::vector<MeanTransformStats>& stats) const;
-  // Every mean under its stream's transform.
-  std::vector<float> TransformedMeans(const std::vector<MeanTransform>& transforms) const;
+  // `byDensity` in the layout of `meansByDim`.
+  std::vector<float> ByDimension(const std::vector<float>& byDensity) const;
+  // The means of the `used` codebooks under their stream's transform, the others as they
+  // are, in the layout of `meansByDim`.
+  std::vector<float> TransformedMeans(const std::vector<MeanTransform>& transforms,
+                                      const std::vector<bool>& used) const;
 };
 
 namespace {
 
 constexpr double kVarianceFloor = 1e-4;
+constexpr std::size_t kDensityBlock = 8;
+constexpr std::size_t kNoSlot = std::numeric_limits<std::size_t>::max();
 constexpr double kTransitionFloor = 1e-4;
 // The mixture weights' log base: 1.0001, quantised by 2^10.
 const double kWeightStep = 1024 * std::log(1.0001);
@@ -203,13 +213,24 @@ const double kWeightStep = 1024 * std::log(1.0001);
 // alike, 0.03 and 1 less), each edge moved 3 frames at most (1 and 2 a little less, 5 alike),
 // leaving each phone a frame.
 constexpr double kPosteriorScale = 0.1;
-// The speaker's transform of each stream's means, estimated from the aligned frames with
-// silence (the room) among them: full, drawn toward no change as if 10 frames had fitted the
-// model (offsets alone and scales gained less on the tuning sets; 30 frames alike).
-constexpr MeanTransformKind kSpeakerTransform = MeanTransformKind::Full;
-constexpr double kSpeakerPriorFrames = 10;
 constexpr int kPosteriorReachFrames = 4;
 constexpr double kPosteriorMostFrames = 3;
+// The speaker's transform of each stream's means, estimated from the aligned frames with
+// silence (the room) among them, drawn toward no change as if 10 frames had fitted the model
+// (3 and 30 alike). Scored on the tuning sets:
+// - for the posteriors alone, a full transform, each phone within 12 frames of its best-path
+//   frames and its edge moved 8 at most (offsets or scales alone gained less; 8 and 5 less);
+// - aligning again under it, offsets and scales (a full transform gained less on other
+//   languages), the posteriors as without adaptation.
+struct SpeakerSettings {
+  MeanTransformKind kind;
+  int reach;
+  double most;
+};
+constexpr SpeakerSettings kAdaptedPosteriors = {MeanTransformKind::Full, 12, 8};
+constexpr SpeakerSettings kAdaptedSearch = {MeanTransformKind::Scale, kPosteriorReachFrames,
+                                            kPosteriorMostFrames};
+constexpr double kSpeakerPriorFrames = 10;
 constexpr double kPosteriorLeastFrames = 1;
 
 bool ReadGaussians(const std::string& path, int& codebooks, int& streams, int& densities,
@@ -311,6 +332,8 @@ bool SphinxAligner::PhoneScorer::Load(const std::string& dir, const std::string&
     }
     phones[name] = p;
   }
+  meansByDim = ByDimension(means);
+  precisionsByDim = ByDimension(precisions);
   return !phones.empty();
 }
 
@@ -543,20 +566,42 @@ void SphinxAligner::PhoneScorer::TopDensities(const std::vector<float>& feature,
   tops.assign(static_cast<std::size_t>(streams), {});
   const std::size_t dims = Dims();
   const auto d = static_cast<std::size_t>(densities);
+  std::vector<float> scores;
   for (std::size_t s = 0, offset = 0; s < tops.size(); offset += Length(s), ++s) {
     const std::size_t length = Length(s);
     Top& top = tops[s];
     top.score.fill(-std::numeric_limits<double>::infinity());
     const std::size_t base = static_cast<std::size_t>(codebook) * d * dims + offset * d;
     const float* x = feature.data() + offset;
-    for (std::size_t k = 0; k < d; ++k) {
-      const float* mean = meanData + base + k * length;
-      const float* precision = precisions.data() + base + k * length;
-      double score = norms[(static_cast<std::size_t>(codebook) * tops.size() + s) * d + k];
+    const float* norm = norms.data() + (static_cast<std::size_t>(codebook) * tops.size() + s) * d;
+    scores.assign(norm, norm + d);
+    // Eight densities at a time in a block of their own, which the compiler keeps in vector
+    // registers through every dimension.
+    const std::size_t blocked = d - d % kDensityBlock;
+    for (std::size_t k0 = 0; k0 < blocked; k0 += kDensityBlock) {
+      std::array<float, kDensityBlock> acc;
+      std::copy_n(norm + k0, kDensityBlock, acc.begin());
       for (std::size_t i = 0; i < length; ++i) {
-        const double diff = x[i] - mean[i];
-        score -= diff * diff * precision[i];
+        const float* mean = meanData + base + i * d + k0;
+        const float* precision = precisionsByDim.data() + base + i * d + k0;
+        const float xi = x[i];
+        for (std::size_t j = 0; j < kDensityBlock; ++j) {
+          const float diff = xi - mean[j];
+          acc[j] -= diff * diff * precision[j];
+        }
       }
+      std::copy(acc.begin(), acc.end(), scores.begin() + static_cast<std::ptrdiff_t>(k0));
+    }
+    for (std::size_t i = 0; i < length && blocked < d; ++i) {
+      const float* mean = meanData + base + i * d;
+      const float* precision = precisionsByDim.data() + base + i * d;
+      for (std::size_t k = blocked; k < d; ++k) {
+        const float diff = x[i] - mean[k];
+        scores[k] -= diff * diff * precision[k];
+      }
+    }
+    for (std::size_t k = 0; k < d; ++k) {
+      const double score = scores[k];
       if (score <= top.score.back()) continue;
       std::size_t at = top.score.size() - 1;
       for (; at > 0 && top.score[at - 1] < score; --at) {
@@ -594,8 +639,11 @@ void SphinxAligner::PhoneScorer::AddAlignedFrames(const std::vector<std::vector<
   const std::size_t dims = Dims();
   // Occupancy and occupancy-weighted frame sums of each density of each stream and codebook
   // the path touched, found before any is added to the stream's sums.
-  std::vector<double> occupancy(codebooks * d * lengths.size(), 0);
-  std::vector<double> sums(codebooks * d * dims, 0);
+  // Each touched density's slot in `occupancy` and `sums` (Length(s) values a slot).
+  std::vector<std::size_t> slot(codebooks * d * lengths.size(), kNoSlot);
+  std::vector<double> occupancy;
+  std::vector<std::size_t> sumAt;
+  std::vector<double> sums;
   std::vector<std::size_t> touched;
   std::vector<float> feature;
   std::vector<std::vector<float>> features;
@@ -610,7 +658,7 @@ void SphinxAligner::PhoneScorer::AddAlignedFrames(const std::vector<std::vector<
     for (int t = 0; t < frames; ++t) {
       FrameFeatures(cepstra, p.start + t, features[static_cast<std::size_t>(t)]);
       TopDensities(features[static_cast<std::size_t>(t)], phone.codebook,
-                   tops[static_cast<std::size_t>(t)], means.data());
+                   tops[static_cast<std::size_t>(t)], meansByDim.data());
     }
     const std::vector<int> states =
         PhoneStates(frames, tmats[static_cast<std::size_t>(phone.tmat)], [&](int state, int t) {
@@ -640,9 +688,15 @@ void SphinxAligner::PhoneScorer::AddAlignedFrames(const std::vector<std::vector<
           const double g = share[k] / total;
           const std::size_t density = static_cast<std::size_t>(top.density[k]);
           const std::size_t at = (codebook * lengths.size() + s) * d + density;
-          if (occupancy[at] == 0) touched.push_back(at);
-          occupancy[at] += g;
-          double* sum = sums.data() + codebook * d * dims + offset * d + density * Length(s);
+          if (slot[at] == kNoSlot) {
+            slot[at] = touched.size();
+            touched.push_back(at);
+            occupancy.push_back(0);
+            sumAt.push_back(sums.size());
+            sums.resize(sums.size() + Length(s), 0);
+          }
+          occupancy[slot[at]] += g;
+          double* sum = sums.data() + sumAt[slot[at]];
           const float* x = features[f].data() + offset;
           for (std::size_t j = 0; j < Length(s); ++j) sum[j] += g * x[j];
         }
@@ -650,7 +704,8 @@ void SphinxAligner::PhoneScorer::AddAlignedFrames(const std::vector<std::vector<
     }
   }
   std::vector<float> inverse;
-  for (const std::size_t at : touched) {
+  for (std::size_t t = 0; t < touched.size(); ++t) {
+    const std::size_t at = touched[t];
     const std::size_t density = at % d;
     const std::size_t s = (at / d) % lengths.size();
     const std::size_t codebook = at / d / lengths.size();
@@ -660,24 +715,42 @@ void SphinxAligner::PhoneScorer::AddAlignedFrames(const std::vector<std::vector<
     inverse.resize(Length(s));
     for (std::size_t j = 0; j < Length(s); ++j) inverse[j] = 2 * precisions[base + j];
     if (s < stats.size())
-      stats[s].Add(means.data() + base, inverse.data(), occupancy[at], sums.data() + base);
+      stats[s].Add(means.data() + base, inverse.data(), occupancy[t], sums.data() + sumAt[t]);
   }
 }
 
-std::vector<float> SphinxAligner::PhoneScorer::TransformedMeans(
-    const std::vector<MeanTransform>& transforms) const {
-  std::vector<float> out(means.size());
+std::vector<float> SphinxAligner::PhoneScorer::ByDimension(
+    const std::vector<float>& byDensity) const {
+  std::vector<float> out(byDensity.size());
   const auto d = static_cast<std::size_t>(densities);
   const std::size_t dims = Dims();
   for (std::size_t c = 0; c < codebooks; ++c) {
     for (std::size_t s = 0, offset = 0; s < lengths.size(); offset += Length(s), ++s) {
+      const std::size_t base = c * d * dims + offset * d;
       for (std::size_t k = 0; k < d; ++k) {
-        const std::size_t base = c * d * dims + offset * d + k * Length(s);
-        if (s < transforms.size() && transforms[s].dims == Length(s)) {
-          ApplyMeanTransform(transforms[s], means.data() + base, out.data() + base);
-        } else {
-          std::copy_n(means.data() + base, Length(s), out.data() + base);
+        for (std::size_t i = 0; i < Length(s); ++i) {
+          out[base + i * d + k] = byDensity[base + k * Length(s) + i];
         }
+      }
+    }
+  }
+  return out;
+}
+
+std::vector<float> SphinxAligner::PhoneScorer::TransformedMeans(
+    const std::vector<MeanTransform>& transforms, const std::vector<bool>& used) const {
+  std::vector<float> out = meansByDim;
+  const auto d = static_cast<std::size_t>(densities);
+  const std::size_t dims = Dims();
+  std::vector<float> moved(dims);
+  for (std::size_t c = 0; c < codebooks && c < used.size(); ++c) {
+    if (!used[c]) continue;
+    for (std::size_t s = 0, offset = 0; s < lengths.size(); offset += Length(s), ++s) {
+      if (s >= transforms.size() || transforms[s].dims != Length(s)) continue;
+      const std::size_t base = c * d * dims + offset * d;
+      for (std::size_t k = 0; k < d; ++k) {
+        ApplyMeanTransform(transforms[s], means.data() + base + k * Length(s), moved.data());
+        for (std::size_t i = 0; i < Length(s); ++i) out[base + i * d + k] = moved[i];
       }
     }
   }
@@ -688,6 +761,10 @@ void SphinxAligner::SetPosteriorStarts(const std::vector<std::vector<float>>& ce
                                        std::vector<AlignedPhone>& path) {
   if (scorer == nullptr || path.empty() || cepstra.empty()) return;
   const PhoneScorer& m = *scorer;
+  const SpeakerSettings settings =
+      adapt == SpeakerAdaptation::Search ? kAdaptedSearch : kAdaptedPosteriors;
+  const int reach = adapt == SpeakerAdaptation::None ? kPosteriorReachFrames : settings.reach;
+  const double most = adapt == SpeakerAdaptation::None ? kPosteriorMostFrames : settings.most;
   // The search's frames are the front end's, its last one sometimes left out.
   const int frames = path.back().end;
   if (frames <= 0 || static_cast<int>(cepstra.size()) + 1 < frames ||
@@ -707,21 +784,23 @@ void SphinxAligner::SetPosteriorStarts(const std::vector<std::vector<float>>& ce
       for (double& x : row) x *= kPosteriorScale;
     }
     chain.push_back(a);
-    from.push_back(std::max(0, p.start - kPosteriorReachFrames));
-    to.push_back(std::min(frames, p.end + kPosteriorReachFrames));
+    from.push_back(std::max(0, p.start - reach));
+    to.push_back(std::min(frames, p.end + reach));
   }
   std::vector<float> adapted;
-  const float* meanData = m.means.data();
+  const float* meanData = m.meansByDim.data();
   pathTransforms.clear();
-  if (adapt) {
+  if (adapt != SpeakerAdaptation::None) {
     std::vector<MeanTransformStats> stats;
     for (std::size_t s = 0; s < m.lengths.size(); ++s) stats.emplace_back(m.Length(s));
     m.AddAlignedFrames(cepstra, path, models, stats);
     for (const MeanTransformStats& stream : stats) {
-      pathTransforms.push_back(
-          EstimateMeanTransform(stream, kSpeakerTransform, kSpeakerPriorFrames));
+      pathTransforms.push_back(EstimateMeanTransform(stream, settings.kind, kSpeakerPriorFrames));
     }
-    adapted = m.TransformedMeans(pathTransforms);
+    std::vector<bool> used(m.codebooks, false);
+    for (const PhoneScorer::Phone* phone : models)
+      used[static_cast<std::size_t>(phone->codebook)] = true;
+    adapted = m.TransformedMeans(pathTransforms, used);
     meanData = adapted.data();
   }
   // Frames are asked for in order: each frame's features and each codebook's best densities
@@ -745,8 +824,7 @@ void SphinxAligner::SetPosteriorStarts(const std::vector<std::vector<float>>& ce
   if (posteriors.size() != path.size()) return;
   std::vector<int> best;
   for (const AlignedPhone& p : path) best.push_back(p.start);
-  FollowPosteriorStarts(
-      path, PosteriorStarts(best, posteriors, kPosteriorMostFrames, kPosteriorLeastFrames));
+  FollowPosteriorStarts(path, PosteriorStarts(best, posteriors, most, kPosteriorLeastFrames));
 }
 
 bool SphinxAligner::SearchWith(const std::vector<MeanTransform>& transforms) {
@@ -776,7 +854,7 @@ AlignResult SphinxAligner::Align(const std::vector<short>& samples, const std::s
                                  const std::function<bool(double)>& step,
                                  std::vector<AlignedPhone>& out) {
   pathTransforms.clear();
-  const bool twice = adapt && scorer != nullptr;
+  const bool twice = adapt == SpeakerAdaptation::Search && scorer != nullptr;
   const auto half = [&](double from) {
     return [&step, from, twice](double f) { return step(twice ? from + 0.5 * f : f); };
   };

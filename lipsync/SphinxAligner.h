@@ -79,10 +79,9 @@ class SphinxAligner {
   AlignResult Align(const std::vector<short>& samples, const std::string& jsgf,
                     const std::function<bool(double)>& step, std::vector<AlignedPhone>& out);
 
-  // With `on`, each utterance is aligned twice: the model's means are moved to the speaker
-  // and room heard on the first path (one transform per stream), and the search and the
-  // posteriors run again with them. It doubles the search's CPU; off by default.
-  void AdaptToSpeaker(bool on) { adapt = on; }
+  // How far the model is moved to the speaker and room heard on each utterance's path;
+  // none by default.
+  void AdaptToSpeaker(SpeakerAdaptation how) { adapt = how; }
 
   // The phones the model knows, silence included.
   static const std::vector<std::string>& ModelPhones();
@@ -100,7 +99,7 @@ class SphinxAligner {
   bool Start(double beam);
   std::string modelDir;
   std::string mdefPath;
-  bool adapt = false;
+  SpeakerAdaptation adapt = SpeakerAdaptation::None;
   // The transforms the last path's posteriors were scored with; empty when unadapted.
   std::vector<MeanTransform> pathTransforms;
   // The search's model under `transforms` (identities restore it).

@@ -65,7 +65,8 @@ void MeanTransformStats::Add(const float* mean, const float* inverseVariance, do
   if (!(frames > 0)) return;
   occupancy += frames;
   const std::size_t n = dims + 1;
-  std::vector<double> x(n);
+  std::vector<double>& x = extended;
+  x.resize(n);
   x[0] = 1;
   for (std::size_t j = 0; j < dims; ++j) x[j + 1] = mean[j];
   for (std::size_t i = 0; i < dims; ++i) {
@@ -75,7 +76,7 @@ void MeanTransformStats::Add(const float* mean, const float* inverseVariance, do
     double* right = k.data() + i * n;
     for (std::size_t r = 0; r < n; ++r) {
       const double wr = weight * x[r];
-      for (std::size_t c = 0; c < n; ++c) row[r * n + c] += wr * x[c];
+      for (std::size_t c = r; c < n; ++c) row[r * n + c] += wr * x[c];
       right[r] += target * x[r];
     }
   }
@@ -107,7 +108,10 @@ MeanTransform EstimateMeanTransform(const MeanTransformStats& stats, MeanTransfo
       free.push_back(0);
       if (kind == MeanTransformKind::Scale) free.push_back(i + 1);
     }
-    const double* g = stats.G(i);
+    const double* upper = stats.G(i);
+    const auto g = [&](std::size_t r, std::size_t c) {
+      return r <= c ? upper[r * n + c] : upper[c * n + r];
+    };
     const double* k = stats.K(i);
     const std::size_t m = free.size();
     std::vector<double> system(m * m);
@@ -116,11 +120,11 @@ MeanTransform EstimateMeanTransform(const MeanTransformStats& stats, MeanTransfo
       double right = k[free[r]];
       for (std::size_t c = 0; c < n; ++c) {
         if (std::find(free.begin(), free.end(), c) == free.end()) {
-          right -= g[free[r] * n + c] * unchanged[c];
+          right -= g(free[r], c) * unchanged[c];
         }
       }
       rhs[r] = right;
-      for (std::size_t c = 0; c < m; ++c) system[r * m + c] = g[free[r] * n + free[c]];
+      for (std::size_t c = 0; c < m; ++c) system[r * m + c] = g(free[r], free[c]);
     }
     std::vector<double> solved;
     if (!Solve(system, rhs, m, solved)) continue;

@@ -9,6 +9,11 @@
 
 namespace lipsync {
 
+// How far the aligner moves the model to the speaker and room of an utterance, estimated from
+// its aligned frames: not at all; for the posteriors of the phone edges (about 5% more CPU);
+// or for the posteriors and a second search under the moved model (about twice the CPU).
+enum class SpeakerAdaptation { None, Posteriors, Search };
+
 // How much of a stream's means a transform may change: one offset per dimension, an offset and
 // a scale per dimension, or every dimension from every other (one regression class).
 enum class MeanTransformKind { Bias, Scale, Full };
@@ -34,7 +39,7 @@ class MeanTransformStats {
   void Merge(const MeanTransformStats& other);
   std::size_t Dims() const { return dims; }
   double Occupancy() const { return occupancy; }
-  // Row i's G (dims + 1 squared, row by row) and k.
+  // Row i's G (dims + 1 squared, row by row, its upper triangle only: it is symmetric) and k.
   const double* G(std::size_t row) const { return g.data() + row * (dims + 1) * (dims + 1); }
   const double* K(std::size_t row) const { return k.data() + row * (dims + 1); }
 
@@ -43,6 +48,7 @@ class MeanTransformStats {
   double occupancy = 0;
   std::vector<double> g;
   std::vector<double> k;
+  std::vector<double> extended;  // a mean with 1 before it, kept to save allocations
 };
 
 // The transform of `kind` under which the frames are likeliest, drawn toward no change as if

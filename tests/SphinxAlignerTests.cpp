@@ -309,7 +309,7 @@ TEST(SphinxAligner, AdaptingToASpeakerMovesTheEdgesAndLeavesTheModelAsItWas) {
   const std::string grammar =
       "#JSGF V1.0;\ngrammar align;\npublic <utterance> = [ SIL ] M AY M AE P IH Z B IH G "
       "[ SIL ] ;\n";
-  const auto align = [&](bool adapt, std::vector<double>& steps) {
+  const auto align = [&](lipsync::SpeakerAdaptation adapt, std::vector<double>& steps) {
     aligner.AdaptToSpeaker(adapt);
     std::vector<lipsync::AlignedPhone> phones;
     EXPECT_EQ(aligner.Align(
@@ -325,11 +325,15 @@ TEST(SphinxAligner, AdaptingToASpeakerMovesTheEdgesAndLeavesTheModelAsItWas) {
     return starts;
   };
   std::vector<double> plainSteps, adaptedSteps, againSteps;
-  const std::vector<double> plain = align(false, plainSteps);
-  const std::vector<double> adapted = align(true, adaptedSteps);
-  const std::vector<double> again = align(false, againSteps);
+  std::vector<double> postSteps;
+  const std::vector<double> plain = align(lipsync::SpeakerAdaptation::None, plainSteps);
+  const std::vector<double> adapted = align(lipsync::SpeakerAdaptation::Search, adaptedSteps);
+  const std::vector<double> again = align(lipsync::SpeakerAdaptation::None, againSteps);
+  const std::vector<double> post = align(lipsync::SpeakerAdaptation::Posteriors, postSteps);
   ASSERT_GE(plain.size(), 10u);
   EXPECT_NE(adapted, plain);
+  EXPECT_NE(post, plain);
+  EXPECT_NE(post, adapted);
   // The next recording meets the model as loaded.
   EXPECT_EQ(again, plain);
   // Progress never goes back over the two passes and ends at the end.
