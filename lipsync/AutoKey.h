@@ -41,8 +41,9 @@ struct AutoKeyOptions {
   // installed model and the definition made from it at build time.
   std::string modelDir;
   std::string mdefPath;
-  // The model moved to each utterance's speaker and room (adaptation.h).
-  SpeakerAdaptation adaptToSpeaker = SpeakerAdaptation::None;
+  // The model moved to each utterance's speaker and room (adaptation.h): for the posteriors
+  // of the phone edges, which costs the 40 s recordings no CPU that can be measured.
+  SpeakerAdaptation adaptToSpeaker = SpeakerAdaptation::Posteriors;
 };
 
 struct AutoKeyKey {

@@ -10,7 +10,7 @@
 namespace lipsync {
 
 // How far the aligner moves the model to the speaker and room of an utterance, estimated from
-// its aligned frames: not at all; for the posteriors of the phone edges (about 5% more CPU);
+// its aligned frames: not at all; for the posteriors of the phone edges (a little more CPU);
 // or for the posteriors and a second search under the moved model (about twice the CPU).
 enum class SpeakerAdaptation { None, Posteriors, Search };
 
