@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <limits>
@@ -828,23 +829,29 @@ void SphinxAligner::SetPosteriorStarts(const std::vector<std::vector<float>>& ce
 }
 
 bool SphinxAligner::SearchWith(const std::vector<MeanTransform>& transforms) {
-  char name[] = "/tmp/pelko-mllr-XXXXXX";
-  const int fd = mkstemp(name);
+  // The recogniser reads a transform only from a file: a private one in the temporary folder.
+  std::error_code error;
+  const std::filesystem::path folder = std::filesystem::temp_directory_path(error);
+  if (error) return false;
+  std::string path = (folder / "pelko-mllr-XXXXXX").string();
+  std::vector<char> name(path.begin(), path.end());
+  name.push_back('\0');
+  const int fd = mkstemp(name.data());
   if (fd < 0) return false;
   const std::string text = MllrText(transforms);
   FILE* f = fdopen(fd, "w");
   if (f == nullptr) {
     close(fd);
-    std::remove(name);
+    std::remove(name.data());
     return false;
   }
   const bool written = std::fwrite(text.data(), 1, text.size(), f) == text.size();
   if (std::fclose(f) != 0 || !written) {
-    std::remove(name);
+    std::remove(name.data());
     return false;
   }
-  ps_mllr_t* mllr = ps_mllr_read(name);
-  std::remove(name);
+  ps_mllr_t* mllr = ps_mllr_read(name.data());
+  std::remove(name.data());
   if (mllr == nullptr) return false;
   // The decoder keeps the transform.
   return ps_update_mllr(decoder->ps, mllr) != nullptr;
