@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -65,9 +66,11 @@ benchmark::Counter PerAudioSecond(double seconds) {
       seconds, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
-lipsync::AutoKeyResult KeyClip(const Speech& s) {
+// The auto-key as the program runs it, or at another level of adaptation to the speaker.
+lipsync::AutoKeyResult KeyClip(const Speech& s, std::optional<lipsync::SpeakerAdaptation> adapt) {
   lipsync::AutoKeyOptions options;
   options.fps = 24;
+  if (adapt) options.adaptToSpeaker = *adapt;
   options.endFrame = static_cast<int>(s.seconds * 24);
   const std::vector<std::string> names = {"rest", "AI", "E",   "O",  "U",
                                           "FV",   "L",  "MBP", "WQ", "etc"};
@@ -75,14 +78,15 @@ lipsync::AutoKeyResult KeyClip(const Speech& s) {
   return lipsync::AutoKey(s.audio, s.text, options, names, map, nullptr);
 }
 
-void RunAutoKey(benchmark::State& state, Speech& s) {
+void RunAutoKey(benchmark::State& state, Speech& s,
+                std::optional<lipsync::SpeakerAdaptation> adapt = std::nullopt) {
   if (!s.ok) {
     state.SkipWithError("no espeak-ng speech");
     return;
   }
-  KeyClip(s);  // the one-time start
+  KeyClip(s, adapt);  // the one-time start
   for (auto _ : state) {
-    const lipsync::AutoKeyResult r = KeyClip(s);
+    const lipsync::AutoKeyResult r = KeyClip(s, adapt);
     benchmark::DoNotOptimize(r.keys.data());
   }
   state.counters["audio_s"] = s.seconds;
@@ -107,6 +111,14 @@ void BM_AutoKey(benchmark::State& state) {
   RunAutoKey(state, SpeechClip());
 }
 
+void BM_AutoKey_NotAdapted(benchmark::State& state) {
+  RunAutoKey(state, SpeechClip(), lipsync::SpeakerAdaptation::None);
+}
+
+void BM_AutoKey_AdaptedSearch(benchmark::State& state) {
+  RunAutoKey(state, SpeechClip(), lipsync::SpeakerAdaptation::Search);
+}
+
 void BM_AutoKey_Baseline(benchmark::State& state) {
   RunResampling(state, SpeechClip());
 }
@@ -122,6 +134,8 @@ void BM_AutoKeyLong_Baseline(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_AutoKey)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK(BM_AutoKey_NotAdapted)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK(BM_AutoKey_AdaptedSearch)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 BENCHMARK(BM_AutoKey_Baseline)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 BENCHMARK(BM_AutoKeyLong)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 BENCHMARK(BM_AutoKeyLong_Baseline)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();

@@ -700,6 +700,7 @@ AutoKeyResult Work::Run(const ClipAudio& audio, const std::string& text,
       return result;
     }
   }
+  engine->aligner.AdaptToSpeaker(options.adaptToSpeaker);
   result.startCpuSeconds = ThreadCpuSeconds() - startCpu;
   Report(0.02);
   if (Cancelled()) {

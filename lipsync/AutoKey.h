@@ -5,6 +5,8 @@
 #include <utility>
 #include <vector>
 
+#include "adaptation.h"
+
 namespace lipsync {
 
 enum class AutoKeyCode {
@@ -39,6 +41,9 @@ struct AutoKeyOptions {
   // installed model and the definition made from it at build time.
   std::string modelDir;
   std::string mdefPath;
+  // The model moved to each utterance's speaker and room (adaptation.h): for the posteriors
+  // of the phone edges, which costs the 40 s recordings no CPU that can be measured.
+  SpeakerAdaptation adaptToSpeaker = SpeakerAdaptation::Posteriors;
 };
 
 struct AutoKeyKey {

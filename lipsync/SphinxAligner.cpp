@@ -7,6 +7,7 @@
 #include <genrand.h>
 #include <jsgf.h>
 #include <pocketsphinx.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -15,6 +16,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <limits>
@@ -187,8 +189,12 @@ struct SphinxAligner::PhoneScorer {
   int densities = 0;
   int senones = 0;
   std::vector<int> lengths;
-  std::vector<float> means;           // [codebook][stream][density][dim]
-  std::vector<float> precisions;      // halved inverse variances, same layout
+  std::vector<float> means;       // [codebook][stream][density][dim]
+  std::vector<float> precisions;  // halved inverse variances, same layout
+  // Both again as [codebook][stream][dim][density]: a frame is scored against every density
+  // of a codebook one dimension at a time.
+  std::vector<float> meansByDim;
+  std::vector<float> precisionsByDim;
   std::vector<float> norms;           // [codebook][stream][density]
   std::vector<std::uint8_t> weights;  // [stream][density][senone]: -log, quantised
   std::vector<PhoneTransitions> tmats;
@@ -208,14 +214,31 @@ struct SphinxAligner::PhoneScorer {
   bool Load(const std::string& dir, const std::string& mdef);
   // Each stream's likeliest densities of `codebook` for a frame's `feature`, as the search
   // scores a frame.
-  void TopDensities(const std::vector<float>& feature, int codebook, std::vector<Top>& tops) const;
+  // `meanData` is `meansByDim` or the means adapted to the recording, in the same layout.
+  void TopDensities(const std::vector<float>& feature, int codebook, std::vector<Top>& tops,
+                    const float* meanData) const;
   // The log likelihood of a frame in `senone`, from its codebook's `tops`.
   double SenoneScore(const std::vector<Top>& tops, int senone) const;
+  // Adds the frames of the aligned `path` (each phone's model in `models`) to each stream's
+  // sums for a transform of the means: each frame in its likeliest state, shared among the
+  // state's likeliest densities by their posteriors.
+  void AddAlignedFrames(const std::vector<std::vector<float>>& cepstra,
+                        const std::vector<AlignedPhone>& path,
+                        const std::vector<const Phone*>& models,
+                        std::vector<MeanTransformStats>& stats) const;
+  // `byDensity` in the layout of `meansByDim`.
+  std::vector<float> ByDimension(const std::vector<float>& byDensity) const;
+  // The means of the `used` codebooks under their stream's transform, the others as they
+  // are, in the layout of `meansByDim`.
+  std::vector<float> TransformedMeans(const std::vector<MeanTransform>& transforms,
+                                      const std::vector<bool>& used) const;
 };
 
 namespace {
 
 constexpr double kVarianceFloor = 1e-4;
+constexpr std::size_t kDensityBlock = 8;
+constexpr std::size_t kNoSlot = std::numeric_limits<std::size_t>::max();
 constexpr double kTransitionFloor = 1e-4;
 // The mixture weights' log base: 1.0001, quantised by 2^10.
 const double kWeightStep = 1024 * std::log(1.0001);
@@ -226,6 +249,22 @@ const double kWeightStep = 1024 * std::log(1.0001);
 constexpr double kPosteriorScale = 0.1;
 constexpr int kPosteriorReachFrames = 4;
 constexpr double kPosteriorMostFrames = 3;
+// The speaker's transform of each stream's means, estimated from the aligned frames with
+// silence (the room) among them, drawn toward no change as if 10 frames had fitted the model
+// (3 and 30 alike). Scored on the tuning sets:
+// - for the posteriors alone, a full transform, each phone within 12 frames of its best-path
+//   frames and its edge moved 8 at most (offsets or scales alone gained less; 8 and 5 less);
+// - aligning again under it, offsets and scales (a full transform gained less on other
+//   languages), the posteriors as without adaptation.
+struct SpeakerSettings {
+  MeanTransformKind kind;
+  int reach;
+  double most;
+};
+constexpr SpeakerSettings kAdaptedPosteriors = {MeanTransformKind::Full, 12, 8};
+constexpr SpeakerSettings kAdaptedSearch = {MeanTransformKind::Scale, kPosteriorReachFrames,
+                                            kPosteriorMostFrames};
+constexpr double kSpeakerPriorFrames = 10;
 constexpr double kPosteriorLeastFrames = 1;
 
 bool ReadGaussians(const std::string& path, int& codebooks, int& streams, int& densities,
@@ -327,6 +366,8 @@ bool SphinxAligner::PhoneScorer::Load(const std::string& dir, const std::string&
     }
     phones[name] = p;
   }
+  meansByDim = ByDimension(means);
+  precisionsByDim = ByDimension(precisions);
   return !phones.empty();
 }
 
@@ -567,24 +608,46 @@ void FrameFeatures(const std::vector<std::vector<float>>& cepstra, int t, std::v
 }  // namespace
 
 void SphinxAligner::PhoneScorer::TopDensities(const std::vector<float>& feature, int codebook,
-                                              std::vector<Top>& tops) const {
+                                              std::vector<Top>& tops, const float* meanData) const {
   tops.assign(static_cast<std::size_t>(streams), {});
   const std::size_t dims = Dims();
   const auto d = static_cast<std::size_t>(densities);
+  std::vector<float> scores;
   for (std::size_t s = 0, offset = 0; s < tops.size(); offset += Length(s), ++s) {
     const std::size_t length = Length(s);
     Top& top = tops[s];
     top.score.fill(-std::numeric_limits<double>::infinity());
     const std::size_t base = static_cast<std::size_t>(codebook) * d * dims + offset * d;
     const float* x = feature.data() + offset;
-    for (std::size_t k = 0; k < d; ++k) {
-      const float* mean = means.data() + base + k * length;
-      const float* precision = precisions.data() + base + k * length;
-      double score = norms[(static_cast<std::size_t>(codebook) * tops.size() + s) * d + k];
+    const float* norm = norms.data() + (static_cast<std::size_t>(codebook) * tops.size() + s) * d;
+    scores.assign(norm, norm + d);
+    // Eight densities at a time in a block of their own, which the compiler keeps in vector
+    // registers through every dimension.
+    const std::size_t blocked = d - d % kDensityBlock;
+    for (std::size_t k0 = 0; k0 < blocked; k0 += kDensityBlock) {
+      std::array<float, kDensityBlock> acc;
+      std::copy_n(norm + k0, kDensityBlock, acc.begin());
       for (std::size_t i = 0; i < length; ++i) {
-        const double diff = x[i] - mean[i];
-        score -= diff * diff * precision[i];
+        const float* mean = meanData + base + i * d + k0;
+        const float* precision = precisionsByDim.data() + base + i * d + k0;
+        const float xi = x[i];
+        for (std::size_t j = 0; j < kDensityBlock; ++j) {
+          const float diff = xi - mean[j];
+          acc[j] -= diff * diff * precision[j];
+        }
       }
+      std::copy(acc.begin(), acc.end(), scores.begin() + static_cast<std::ptrdiff_t>(k0));
+    }
+    for (std::size_t i = 0; i < length && blocked < d; ++i) {
+      const float* mean = meanData + base + i * d;
+      const float* precision = precisionsByDim.data() + base + i * d;
+      for (std::size_t k = blocked; k < d; ++k) {
+        const float diff = x[i] - mean[k];
+        scores[k] -= diff * diff * precision[k];
+      }
+    }
+    for (std::size_t k = 0; k < d; ++k) {
+      const double score = scores[k];
       if (score <= top.score.back()) continue;
       std::size_t at = top.score.size() - 1;
       for (; at > 0 && top.score[at - 1] < score; --at) {
@@ -614,10 +677,140 @@ double SphinxAligner::PhoneScorer::SenoneScore(const std::vector<Top>& tops, int
   return total;
 }
 
+void SphinxAligner::PhoneScorer::AddAlignedFrames(const std::vector<std::vector<float>>& cepstra,
+                                                  const std::vector<AlignedPhone>& path,
+                                                  const std::vector<const Phone*>& models,
+                                                  std::vector<MeanTransformStats>& stats) const {
+  const auto d = static_cast<std::size_t>(densities);
+  const std::size_t dims = Dims();
+  // Occupancy and occupancy-weighted frame sums of each density of each stream and codebook
+  // the path touched, found before any is added to the stream's sums.
+  // Each touched density's slot in `occupancy` and `sums` (Length(s) values a slot).
+  std::vector<std::size_t> slot(codebooks * d * lengths.size(), kNoSlot);
+  std::vector<double> occupancy;
+  std::vector<std::size_t> sumAt;
+  std::vector<double> sums;
+  std::vector<std::size_t> touched;
+  std::vector<float> feature;
+  std::vector<std::vector<float>> features;
+  std::vector<std::vector<Top>> tops;
+  for (std::size_t i = 0; i < path.size() && i < models.size(); ++i) {
+    const AlignedPhone& p = path[i];
+    const Phone& phone = *models[i];
+    const int frames = p.end - p.start;
+    if (frames <= 0) continue;
+    features.assign(static_cast<std::size_t>(frames), {});
+    tops.assign(static_cast<std::size_t>(frames), {});
+    for (int t = 0; t < frames; ++t) {
+      FrameFeatures(cepstra, p.start + t, features[static_cast<std::size_t>(t)]);
+      TopDensities(features[static_cast<std::size_t>(t)], phone.codebook,
+                   tops[static_cast<std::size_t>(t)], meansByDim.data());
+    }
+    const std::vector<int> states =
+        PhoneStates(frames, tmats[static_cast<std::size_t>(phone.tmat)], [&](int state, int t) {
+          return SenoneScore(tops[static_cast<std::size_t>(t)],
+                             phone.senones[static_cast<std::size_t>(state)]);
+        });
+    const auto codebook = static_cast<std::size_t>(phone.codebook);
+    for (int t = 0; t < frames; ++t) {
+      const auto f = static_cast<std::size_t>(t);
+      const auto senone = static_cast<std::size_t>(
+          phone.senones[static_cast<std::size_t>(std::clamp(states[f], 0, 2))]);
+      for (std::size_t s = 0, offset = 0; s < tops[f].size(); offset += Length(s), ++s) {
+        const Top& top = tops[f][s];
+        std::array<double, 4> share{};
+        double total = 0;
+        for (std::size_t k = 0; k < share.size(); ++k) {
+          if (!std::isfinite(top.score[k])) continue;
+          const std::size_t w = (s * d + static_cast<std::size_t>(top.density[k])) *
+                                    static_cast<std::size_t>(senones) +
+                                senone;
+          share[k] = std::exp(top.score[k] - top.score[0] - weights[w] * kWeightStep);
+          total += share[k];
+        }
+        if (!(total > 0)) continue;
+        for (std::size_t k = 0; k < share.size(); ++k) {
+          if (share[k] <= 0) continue;
+          const double g = share[k] / total;
+          const std::size_t density = static_cast<std::size_t>(top.density[k]);
+          const std::size_t at = (codebook * lengths.size() + s) * d + density;
+          if (slot[at] == kNoSlot) {
+            slot[at] = touched.size();
+            touched.push_back(at);
+            occupancy.push_back(0);
+            sumAt.push_back(sums.size());
+            sums.resize(sums.size() + Length(s), 0);
+          }
+          occupancy[slot[at]] += g;
+          double* sum = sums.data() + sumAt[slot[at]];
+          const float* x = features[f].data() + offset;
+          for (std::size_t j = 0; j < Length(s); ++j) sum[j] += g * x[j];
+        }
+      }
+    }
+  }
+  std::vector<float> inverse;
+  for (std::size_t t = 0; t < touched.size(); ++t) {
+    const std::size_t at = touched[t];
+    const std::size_t density = at % d;
+    const std::size_t s = (at / d) % lengths.size();
+    const std::size_t codebook = at / d / lengths.size();
+    std::size_t offset = 0;
+    for (std::size_t j = 0; j < s; ++j) offset += Length(j);
+    const std::size_t base = codebook * d * dims + offset * d + density * Length(s);
+    inverse.resize(Length(s));
+    for (std::size_t j = 0; j < Length(s); ++j) inverse[j] = 2 * precisions[base + j];
+    if (s < stats.size())
+      stats[s].Add(means.data() + base, inverse.data(), occupancy[t], sums.data() + sumAt[t]);
+  }
+}
+
+std::vector<float> SphinxAligner::PhoneScorer::ByDimension(
+    const std::vector<float>& byDensity) const {
+  std::vector<float> out(byDensity.size());
+  const auto d = static_cast<std::size_t>(densities);
+  const std::size_t dims = Dims();
+  for (std::size_t c = 0; c < codebooks; ++c) {
+    for (std::size_t s = 0, offset = 0; s < lengths.size(); offset += Length(s), ++s) {
+      const std::size_t base = c * d * dims + offset * d;
+      for (std::size_t k = 0; k < d; ++k) {
+        for (std::size_t i = 0; i < Length(s); ++i) {
+          out[base + i * d + k] = byDensity[base + k * Length(s) + i];
+        }
+      }
+    }
+  }
+  return out;
+}
+
+std::vector<float> SphinxAligner::PhoneScorer::TransformedMeans(
+    const std::vector<MeanTransform>& transforms, const std::vector<bool>& used) const {
+  std::vector<float> out = meansByDim;
+  const auto d = static_cast<std::size_t>(densities);
+  const std::size_t dims = Dims();
+  std::vector<float> moved(dims);
+  for (std::size_t c = 0; c < codebooks && c < used.size(); ++c) {
+    if (!used[c]) continue;
+    for (std::size_t s = 0, offset = 0; s < lengths.size(); offset += Length(s), ++s) {
+      if (s >= transforms.size() || transforms[s].dims != Length(s)) continue;
+      const std::size_t base = c * d * dims + offset * d;
+      for (std::size_t k = 0; k < d; ++k) {
+        ApplyMeanTransform(transforms[s], means.data() + base + k * Length(s), moved.data());
+        for (std::size_t i = 0; i < Length(s); ++i) out[base + i * d + k] = moved[i];
+      }
+    }
+  }
+  return out;
+}
+
 void SphinxAligner::SetPosteriorStarts(const std::vector<std::vector<float>>& cepstra,
-                                       std::vector<AlignedPhone>& path) const {
+                                       std::vector<AlignedPhone>& path) {
   if (scorer == nullptr || path.empty() || cepstra.empty()) return;
   const PhoneScorer& m = *scorer;
+  const SpeakerSettings settings =
+      adapt == SpeakerAdaptation::Search ? kAdaptedSearch : kAdaptedPosteriors;
+  const int reach = adapt == SpeakerAdaptation::None ? kPosteriorReachFrames : settings.reach;
+  const double most = adapt == SpeakerAdaptation::None ? kPosteriorMostFrames : settings.most;
   // The search's frames are the front end's, its last one sometimes left out.
   const int frames = path.back().end;
   if (frames <= 0 || static_cast<int>(cepstra.size()) + 1 < frames ||
@@ -637,8 +830,24 @@ void SphinxAligner::SetPosteriorStarts(const std::vector<std::vector<float>>& ce
       for (double& x : row) x *= kPosteriorScale;
     }
     chain.push_back(a);
-    from.push_back(std::max(0, p.start - kPosteriorReachFrames));
-    to.push_back(std::min(frames, p.end + kPosteriorReachFrames));
+    from.push_back(std::max(0, p.start - reach));
+    to.push_back(std::min(frames, p.end + reach));
+  }
+  std::vector<float> adapted;
+  const float* meanData = m.meansByDim.data();
+  pathTransforms.clear();
+  if (adapt != SpeakerAdaptation::None) {
+    std::vector<MeanTransformStats> stats;
+    for (std::size_t s = 0; s < m.lengths.size(); ++s) stats.emplace_back(m.Length(s));
+    m.AddAlignedFrames(cepstra, path, models, stats);
+    for (const MeanTransformStats& stream : stats) {
+      pathTransforms.push_back(EstimateMeanTransform(stream, settings.kind, kSpeakerPriorFrames));
+    }
+    std::vector<bool> used(m.codebooks, false);
+    for (const PhoneScorer::Phone* phone : models)
+      used[static_cast<std::size_t>(phone->codebook)] = true;
+    adapted = m.TransformedMeans(pathTransforms, used);
+    meanData = adapted.data();
   }
   // Frames are asked for in order: each frame's features and each codebook's best densities
   // are found once.
@@ -653,7 +862,7 @@ void SphinxAligner::SetPosteriorStarts(const std::vector<std::vector<float>>& ce
     }
     const PhoneScorer::Phone& phone = *models[i];
     std::vector<PhoneScorer::Top>& top = tops[static_cast<std::size_t>(phone.codebook)];
-    if (top.empty()) m.TopDensities(feature, phone.codebook, top);
+    if (top.empty()) m.TopDensities(feature, phone.codebook, top, meanData);
     return kPosteriorScale * m.SenoneScore(top, phone.senones[static_cast<std::size_t>(state)]);
   };
   const std::vector<std::vector<FramePosterior>> posteriors =
@@ -661,16 +870,61 @@ void SphinxAligner::SetPosteriorStarts(const std::vector<std::vector<float>>& ce
   if (posteriors.size() != path.size()) return;
   std::vector<int> best;
   for (const AlignedPhone& p : path) best.push_back(p.start);
-  FollowPosteriorStarts(
-      path, PosteriorStarts(best, posteriors, kPosteriorMostFrames, kPosteriorLeastFrames));
+  FollowPosteriorStarts(path, PosteriorStarts(best, posteriors, most, kPosteriorLeastFrames));
   for (std::size_t i = 0; i < path.size(); ++i)
     path[i].posteriorSpread = StartSpread(posteriors[i]);
+}
+
+bool SphinxAligner::SearchWith(const std::vector<MeanTransform>& transforms) {
+  // The recogniser reads a transform only from a file: a private one in the temporary folder.
+  std::error_code error;
+  const std::filesystem::path folder = std::filesystem::temp_directory_path(error);
+  if (error) return false;
+  std::string path = (folder / "pelko-mllr-XXXXXX").string();
+  std::vector<char> name(path.begin(), path.end());
+  name.push_back('\0');
+  const int fd = mkstemp(name.data());
+  if (fd < 0) return false;
+  const std::string text = MllrText(transforms);
+  FILE* f = fdopen(fd, "w");
+  if (f == nullptr) {
+    close(fd);
+    std::remove(name.data());
+    return false;
+  }
+  const bool written = std::fwrite(text.data(), 1, text.size(), f) == text.size();
+  if (std::fclose(f) != 0 || !written) {
+    std::remove(name.data());
+    return false;
+  }
+  ps_mllr_t* mllr = ps_mllr_read(name.data());
+  std::remove(name.data());
+  if (mllr == nullptr) return false;
+  // The decoder keeps the transform.
+  return ps_update_mllr(decoder->ps, mllr) != nullptr;
 }
 
 AlignResult SphinxAligner::Align(const std::vector<short>& samples, const std::string& jsgf,
                                  const std::function<bool(double)>& step,
                                  std::vector<AlignedPhone>& out) {
-  AlignResult result = Decode(samples, jsgf, step, out);
+  pathTransforms.clear();
+  const bool twice = adapt == SpeakerAdaptation::Search && scorer != nullptr;
+  const auto half = [&](double from) {
+    return [&step, from, twice](double f) { return step(twice ? from + 0.5 * f : f); };
+  };
+  AlignResult result = Decode(samples, jsgf, half(0), out);
+  if (result == AlignResult::Ok && twice && !pathTransforms.empty() && SearchWith(pathTransforms)) {
+    std::vector<AlignedPhone> again;
+    const AlignResult second = Decode(samples, jsgf, half(0.5), again);
+    std::vector<MeanTransform> none;
+    for (std::size_t s = 0; s < scorer->lengths.size(); ++s) {
+      none.push_back(MeanTransform::Identity(scorer->Length(s)));
+    }
+    if (!SearchWith(none)) Start(1e-80);
+    if (second == AlignResult::Cancelled) return second;
+    // Where the adapted model finds no path, the first one stands.
+    if (second == AlignResult::Ok) out = again;
+  }
   if (result != AlignResult::NoAlignment) return result;
   // One retry with a wider beam before giving up.
   if (!Start(1e-200)) return AlignResult::ModelMissing;

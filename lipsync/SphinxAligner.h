@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "adaptation.h"
 #include "phonePosteriors.h"
 
 namespace lipsync {
@@ -84,6 +85,10 @@ class SphinxAligner {
   AlignResult Align(const std::vector<short>& samples, const std::string& jsgf,
                     const std::function<bool(double)>& step, std::vector<AlignedPhone>& out);
 
+  // How far the model is moved to the speaker and room heard on each utterance's path;
+  // none by default.
+  void AdaptToSpeaker(SpeakerAdaptation how) { adapt = how; }
+
   // The phones the model knows, silence included.
   static const std::vector<std::string>& ModelPhones();
 
@@ -94,12 +99,17 @@ class SphinxAligner {
   std::unique_ptr<PhoneScorer> scorer;
   // The phones' starts from the posteriors of the model's own scores of `cepstra`.
   void SetPosteriorStarts(const std::vector<std::vector<float>>& cepstra,
-                          std::vector<AlignedPhone>& path) const;
+                          std::vector<AlignedPhone>& path);
   AlignResult Decode(const std::vector<short>& samples, const std::string& jsgf,
                      const std::function<bool(double)>& step, std::vector<AlignedPhone>& out);
   bool Start(double beam);
   std::string modelDir;
   std::string mdefPath;
+  SpeakerAdaptation adapt = SpeakerAdaptation::None;
+  // The transforms the last path's posteriors were scored with; empty when unadapted.
+  std::vector<MeanTransform> pathTransforms;
+  // The search's model under `transforms` (identities restore it).
+  bool SearchWith(const std::vector<MeanTransform>& transforms);
 };
 
 }  // namespace lipsync

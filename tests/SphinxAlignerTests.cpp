@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -317,4 +318,55 @@ TEST(SphinxAligner, AlignedPhonesStartWhereTheirPosteriorsPutThem) {
   // Most edges are uncertain by a fraction of a frame or more.
   EXPECT_GT(spread, static_cast<int>(phones.size()) / 2);
   std::filesystem::remove(wave);
+}
+
+TEST(SphinxAligner, AdaptingToASpeakerMovesTheEdgesAndLeavesTheModelAsItWas) {
+  const std::string wave =
+      (std::filesystem::temp_directory_path() / "pelko-aligner-adapt.wav").string();
+  const std::string say = "espeak-ng -v en-gb+m3 -w '" + wave + "' \"My map is big.\"";
+  if (std::system(say.c_str()) != 0) GTEST_SKIP() << "espeak-ng is not installed";
+  Pelkowaves clip;
+  ASSERT_EQ(clip.Load(wave), 0);
+  const lipsync::ClipAudio audio{clip.Data(), clip.DataLength(), static_cast<int>(clip.sampleRate),
+                                 clip.channels, clip.bitsPerSample};
+  std::vector<short> samples;
+  ASSERT_TRUE(lipsync::ResampleTo16kMono(audio, 0, clip.DataLength() / 2, samples));
+  std::filesystem::remove(wave);
+  lipsync::SphinxAligner aligner;
+  ASSERT_EQ(aligner.Load(PELKO_SPHINX_MODEL, PELKO_CI_MDEF), lipsync::AlignResult::Ok);
+  const std::string grammar =
+      "#JSGF V1.0;\ngrammar align;\npublic <utterance> = [ SIL ] M AY M AE P IH Z B IH G "
+      "[ SIL ] ;\n";
+  const auto align = [&](lipsync::SpeakerAdaptation adapt, std::vector<double>& steps) {
+    aligner.AdaptToSpeaker(adapt);
+    std::vector<lipsync::AlignedPhone> phones;
+    EXPECT_EQ(aligner.Align(
+                  samples, grammar,
+                  [&](double f) {
+                    steps.push_back(f);
+                    return true;
+                  },
+                  phones),
+              lipsync::AlignResult::Ok);
+    std::vector<double> starts;
+    for (const lipsync::AlignedPhone& p : phones) starts.push_back(p.posteriorStart);
+    return starts;
+  };
+  std::vector<double> plainSteps, adaptedSteps, againSteps;
+  std::vector<double> postSteps;
+  const std::vector<double> plain = align(lipsync::SpeakerAdaptation::None, plainSteps);
+  const std::vector<double> adapted = align(lipsync::SpeakerAdaptation::Search, adaptedSteps);
+  const std::vector<double> again = align(lipsync::SpeakerAdaptation::None, againSteps);
+  const std::vector<double> post = align(lipsync::SpeakerAdaptation::Posteriors, postSteps);
+  ASSERT_GE(plain.size(), 10u);
+  EXPECT_NE(adapted, plain);
+  EXPECT_NE(post, plain);
+  EXPECT_NE(post, adapted);
+  // The next recording meets the model as loaded.
+  EXPECT_EQ(again, plain);
+  // Progress never goes back over the two passes and ends at the end.
+  ASSERT_FALSE(adaptedSteps.empty());
+  EXPECT_TRUE(std::is_sorted(adaptedSteps.begin(), adaptedSteps.end()));
+  EXPECT_DOUBLE_EQ(adaptedSteps.back(), 1.0);
+  EXPECT_LE(adaptedSteps.front(), 0.5);
 }

@@ -5,7 +5,10 @@
 //                                    (PELKO_EVAL_RELEASE_EVENTS=1: stops at espeak-ng's events)
 //   autokey_eval score DIR PHONEMES [--floor-within P --floor-exact P --floor-closures P
 //                                    --floor-keys P]  (PELKO_EVAL_TRUTH=majority: the truth
-//                                    framed by the longest shape alone)
+//                                    framed by the longest shape alone; PELKO_EVAL_ADAPT=0, 1
+//                                    or 2: the model not adapted to each speaker, adapted for
+//                                    the posteriors (the default), or for them and a second
+//                                    search)
 //   autokey_eval run DIR SET PHONEMES [floors]   both, the speech made in a child process
 //   autokey_eval xsheet OUT WAV TEXT PHONEMES FPS [--range A:B --lead N --on E --lang L]
 //                                    the editor's reader finds in OUT the keys AutoKey gives
@@ -338,6 +341,12 @@ int ScoreSet(const std::string& dir, const std::string& phonemes, int argc, char
     audio.bitsPerSample = wav.bitsPerSample;
     const double seconds = static_cast<double>(wav.dataSize / 2) / wav.sampleRate;
     lipsync::AutoKeyOptions options;
+    if (const char* adapt = std::getenv("PELKO_EVAL_ADAPT")) {
+      const std::string how(adapt);
+      options.adaptToSpeaker = how == "0"   ? lipsync::SpeakerAdaptation::None
+                               : how == "2" ? lipsync::SpeakerAdaptation::Search
+                                            : lipsync::SpeakerAdaptation::Posteriors;
+    }
     options.fps = kFps;
     options.firstFrame = 0;
     options.endFrame = static_cast<int>(std::trunc(seconds * kFps));
