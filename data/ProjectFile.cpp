@@ -218,7 +218,8 @@ int ReadProjectLines(LineReader& lines, int loadedPhonemeCount, const WaveLoader
       lines.Skip(bytes);
     }
     if (taken > 0) previousFrame = keys[taken - 1].frame;
-    staged.track.KeepAppended(taken);
+    // Each key was checked to follow the one before, from the track's last on.
+    staged.track.KeepAscending(taken);
     if (result != ProjectRead) return result;
     left -= static_cast<int>(taken);
   }
