@@ -345,19 +345,19 @@ constexpr KeyLineForms MakeKeyLineForms() {
 constexpr KeyLineForms kKeyLineForms = MakeKeyLineForms();
 
 // Two key lines are read at once, one in each 16-byte lane of a 256-bit register. For a line
-// whose first non-digit is at `f` and second at `e` among the bytes read, the bytes go where one
-// shuffle and three multiply-adds make both numbers: the frame's digits into bytes 1 to 7 and
-// the phoneme's into 9 to 15, each ending at the last with zeros before; the byte after the
-// frame into byte 8 and the byte after the phoneme into byte 0, both multiplied by zero and
-// checked apart. `least` is the least frame and phoneme taken, twice, so that both lines' bounds
-// come in one load each. A line this cannot read (a number of more than seven digits, no
-// digits, a phoneme whose end is not among the bytes) is left to the one-line reading.
+// whose first non-digit is at `f` and second at `e` among the bytes read, the shuffle puts the
+// frame's digits into bytes 2 to 7 and the phoneme's into 10 to 15, each ending at the last with
+// zeros before, for three multiply-adds that make both numbers; and, multiplied by zero and
+// compared apart, the byte after the phoneme into byte 0, the one after the frame into byte 8,
+// and each number's first digit into bytes 1 and 9 (a leading 0 before more digits is octal to
+// the general reading), or for a one-digit number the non-digit after it. A line this cannot read
+// (a number of more than six digits or none, a phoneme whose end is not among the bytes) has
+// zeros in every byte, and its comma is not found: the one-line reading then takes it or not.
 struct KeyPairForm {
-  alignas(32) std::uint8_t shuffle[16];
-  std::uint32_t least[4];
+  alignas(16) std::uint8_t shuffle[16];
 };
 
-constexpr int kPairDigits = 7;
+constexpr int kPairDigits = 6;
 // Room for every `e`: up to kLineBytes + 1 when the frame fills the bytes read.
 constexpr int kPairEnds = 32;
 
@@ -369,26 +369,22 @@ constexpr KeyPairForms MakeKeyPairForms() {
   KeyPairForms forms{};
   for (int frame = 0; frame <= kLineBytes; ++frame) {
     for (int end = 0; end < kPairEnds; ++end) {
-      KeyPairForm& form = forms.form[frame][end];
+      std::uint8_t* const shuffle = forms.form[frame][end].shuffle;
+      for (int j = 0; j < 16; ++j) shuffle[j] = 0x80;
       const int phoneme = end - frame - 1;
-      const bool readable = frame >= 1 && frame <= kPairDigits && phoneme >= 1 &&
-                            phoneme <= kPairDigits && end < kLineBytes;
-      for (std::uint8_t& at : form.shuffle) at = 0x80;
-      if (readable) {
-        form.shuffle[0] = static_cast<std::uint8_t>(end);
-        form.shuffle[8] = static_cast<std::uint8_t>(frame);
-        for (int j = 0; j < kPairDigits; ++j) {
-          if (j >= kPairDigits - frame)
-            form.shuffle[1 + j] = static_cast<std::uint8_t>(j - (kPairDigits - frame));
-          if (j >= kPairDigits - phoneme)
-            form.shuffle[9 + j] =
-                static_cast<std::uint8_t>(frame + 1 + j - (kPairDigits - phoneme));
-        }
+      if (frame < 1 || frame > kPairDigits || phoneme < 1 || phoneme > kPairDigits ||
+          end >= kLineBytes)
+        continue;
+      shuffle[0] = static_cast<std::uint8_t>(end);
+      shuffle[1] = static_cast<std::uint8_t>(frame > 1 ? 0 : frame);
+      shuffle[8] = static_cast<std::uint8_t>(frame);
+      shuffle[9] = static_cast<std::uint8_t>(phoneme > 1 ? frame + 1 : end);
+      for (int j = 0; j < kPairDigits; ++j) {
+        if (j >= kPairDigits - frame)
+          shuffle[2 + j] = static_cast<std::uint8_t>(j - (kPairDigits - frame));
+        if (j >= kPairDigits - phoneme)
+          shuffle[10 + j] = static_cast<std::uint8_t>(frame + 1 + j - (kPairDigits - phoneme));
       }
-      const std::uint32_t leastFrame = readable ? LeastOfDigits(frame) : kTakesNone;
-      const std::uint32_t leastPhoneme = readable ? LeastOfDigits(phoneme) : kTakesNone;
-      form.least[0] = form.least[2] = leastFrame;
-      form.least[1] = form.least[3] = leastPhoneme;
     }
   }
   return forms;
@@ -524,8 +520,8 @@ PELKO_AVX2 inline std::size_t ReadKeyPairsAvx2(const char* from, const std::uint
   if (bounds.frameCount == 0 || bounds.phonemeCount == 0) return k;
   const __m256i zero = _mm256_set1_epi8('0');
   const __m256i nonDigitUp = _mm256_set1_epi8(0x7F - 9);
-  const __m256i tens = _mm256_setr_epi8(0, 1, 10, 1, 10, 1, 10, 1, 0, 1, 10, 1, 10, 1, 10, 1, 0, 1,
-                                        10, 1, 10, 1, 10, 1, 0, 1, 10, 1, 10, 1, 10, 1);
+  const __m256i tens = _mm256_setr_epi8(0, 0, 10, 1, 10, 1, 10, 1, 0, 0, 10, 1, 10, 1, 10, 1, 0, 0,
+                                        10, 1, 10, 1, 10, 1, 0, 0, 10, 1, 10, 1, 10, 1);
   const __m256i hundreds = _mm256_set1_epi32(0x00010064);
   const __m256i tenThousands = _mm256_set1_epi32(0x00012710);
   const auto lastFrame = static_cast<int>(bounds.frameCount - 1);
@@ -534,13 +530,13 @@ PELKO_AVX2 inline std::size_t ReadKeyPairsAvx2(const char* from, const std::uint
                                          lastPhoneme, lastFrame, lastPhoneme);
   const __m256i phonemeLanes = _mm256_setr_epi32(0, -1, 0, -1, 0, -1, 0, -1);
   // Byte 0 holds the byte after the phoneme: x and X (and '8', never found there) or'ed with
-  // 0x60 meet 0x68; byte 8 the byte after the frame, which must be the comma.
+  // 0x60 meet 0x68. Byte 8 must be the comma, and bytes 1 and 9 no leading 0.
   const __m256i delimiterBits = _mm256_setr_epi8(0x60, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
                                                  0x60, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0);
   const __m256i delimiters =
       _mm256_setr_epi8(0x68, 0, 0, 0, 0, 0, 0, 0, ',' - '0', 0, 0, 0, 0, 0, 0, 0, 0x68, 0, 0, 0, 0,
                        0, 0, 0, ',' - '0', 0, 0, 0, 0, 0, 0, 0);
-  constexpr unsigned kDelimiterBytes = 0x01010101;
+  constexpr unsigned kDelimiterBytes = 0x03030303;
   constexpr unsigned kCommasOnly = 0x01000100;
   // Frames in the high lane, the one the next pair's first line follows.
   __m256i before = _mm256_set1_epi32(static_cast<int>(previous));
@@ -561,8 +557,6 @@ PELKO_AVX2 inline std::size_t ReadKeyPairsAvx2(const char* from, const std::uint
     const __m256i shuffle =
         _mm256_loadu2_m128i(reinterpret_cast<const __m128i*>(secondForm.shuffle),
                             reinterpret_cast<const __m128i*>(firstForm.shuffle));
-    const __m256i least = _mm256_loadu2_m128i(reinterpret_cast<const __m128i*>(secondForm.least),
-                                              reinterpret_cast<const __m128i*>(firstForm.least));
     const __m256i digits = _mm256_shuffle_epi8(values, shuffle);
     const __m256i pairs = _mm256_maddubs_epi16(digits, tens);
     const __m256i fours = _mm256_madd_epi16(pairs, hundreds);
@@ -570,8 +564,7 @@ PELKO_AVX2 inline std::size_t ReadKeyPairsAvx2(const char* from, const std::uint
     // Stored now: the room is the caller's, and only keys taken are kept.
     _mm_storeu_si128(reinterpret_cast<__m128i*>(keys + k),
                      _mm256_castsi256_si128(_mm256_permute4x64_epi64(numbers, 0x08)));
-    const __m256i inBounds =
-        _mm256_cmpeq_epi32(_mm256_min_epu32(_mm256_max_epu32(numbers, least), most), numbers);
+    const __m256i inBounds = _mm256_cmpeq_epi32(_mm256_min_epu32(numbers, most), numbers);
     const __m256i previousFrames = _mm256_permute2x128_si256(before, numbers, 0x21);
     const __m256i ascending =
         _mm256_or_si256(_mm256_cmpgt_epi32(numbers, previousFrames), phonemeLanes);
