@@ -345,19 +345,26 @@ constexpr KeyLineForms MakeKeyLineForms() {
 constexpr KeyLineForms kKeyLineForms = MakeKeyLineForms();
 
 // Two key lines are read at once, one in each 16-byte lane of a 256-bit register. For a line
-// whose first non-digit is at `f` and second at `e` among the bytes read, the shuffle puts the
-// frame's digits into bytes 2 to 7 and the phoneme's into 10 to 15, each ending at the last with
-// zeros before, for three multiply-adds that make both numbers; and, multiplied by zero and
-// compared apart, the byte after the phoneme into byte 0, the one after the frame into byte 8,
-// and each number's first digit into bytes 1 and 9 (a leading 0 before more digits is octal to
-// the general reading), or for a one-digit number the non-digit after it. A line this cannot read
-// (a number of more than six digits or none, a phoneme whose end is not among the bytes) has
-// zeros in every byte, and its comma is not found: the one-line reading then takes it or not.
+// whose first non-digit is at `f` and second at `e` among the bytes read, the shuffle puts each
+// number's digits into six places, ending at the last with zeros before: the frame's into bytes
+// 0 to 3 and 8 and 9, the phoneme's into 4 to 7 and 12 and 13, so that two multiply-adds and an
+// add of the halves make both numbers. Multiplied by zero and compared apart, byte 10 takes the
+// byte after the phoneme and byte 14 the one after the frame; bytes 11 and 15 each number's first
+// digit (a leading 0 before more digits is octal to the general reading), or for a one-digit
+// number the non-digit after it. A line this cannot read (a number of more than six digits or
+// none, a phoneme whose end is not among the bytes) has zeros in every byte, and its comma is
+// not found: the one-line reading then takes it or not.
 struct KeyPairForm {
   alignas(16) std::uint8_t shuffle[16];
 };
 
 constexpr int kPairDigits = 6;
+constexpr std::uint8_t kFramePlaces[kPairDigits] = {0, 1, 2, 3, 8, 9};
+constexpr std::uint8_t kPhonemePlaces[kPairDigits] = {4, 5, 6, 7, 12, 13};
+constexpr int kAfterPhoneme = 10;
+constexpr int kFrameFirst = 11;
+constexpr int kAfterFrame = 14;
+constexpr int kPhonemeFirst = 15;
 // Room for every `e`: up to kLineBytes + 1 when the frame fills the bytes read.
 constexpr int kPairEnds = 32;
 
@@ -375,15 +382,16 @@ constexpr KeyPairForms MakeKeyPairForms() {
       if (frame < 1 || frame > kPairDigits || phoneme < 1 || phoneme > kPairDigits ||
           end >= kLineBytes)
         continue;
-      shuffle[0] = static_cast<std::uint8_t>(end);
-      shuffle[1] = static_cast<std::uint8_t>(frame > 1 ? 0 : frame);
-      shuffle[8] = static_cast<std::uint8_t>(frame);
-      shuffle[9] = static_cast<std::uint8_t>(phoneme > 1 ? frame + 1 : end);
+      shuffle[kAfterPhoneme] = static_cast<std::uint8_t>(end);
+      shuffle[kFrameFirst] = static_cast<std::uint8_t>(frame > 1 ? 0 : frame);
+      shuffle[kAfterFrame] = static_cast<std::uint8_t>(frame);
+      shuffle[kPhonemeFirst] = static_cast<std::uint8_t>(phoneme > 1 ? frame + 1 : end);
       for (int j = 0; j < kPairDigits; ++j) {
         if (j >= kPairDigits - frame)
-          shuffle[2 + j] = static_cast<std::uint8_t>(j - (kPairDigits - frame));
+          shuffle[kFramePlaces[j]] = static_cast<std::uint8_t>(j - (kPairDigits - frame));
         if (j >= kPairDigits - phoneme)
-          shuffle[10 + j] = static_cast<std::uint8_t>(frame + 1 + j - (kPairDigits - phoneme));
+          shuffle[kPhonemePlaces[j]] =
+              static_cast<std::uint8_t>(frame + 1 + j - (kPairDigits - phoneme));
       }
     }
   }
@@ -510,70 +518,103 @@ PELKO_AVX2 inline bool ReadKeyLineAvx2(const char* line, const char* next, const
   return true;
 }
 
+// What the pair reading adds, multiplies and compares with, made once a stretch.
+struct KeyPairReading {
+  __m256i zero;
+  __m256i nonDigitUp;
+  __m256i tens;
+  __m256i hundreds;
+  __m256i most;
+  __m256i phonemeLanes;
+  __m256i delimiterBits;
+  __m256i delimiters;
+};
+
+// Byte 10 holds the byte after the phoneme: x and X (and '8', never found there) or'ed with 0x60
+// meet 0x68. Byte 14 must be the comma, and bytes 11 and 15 no leading 0.
+constexpr unsigned kDelimiterBytes = 0xCC00CC00;
+constexpr unsigned kCommasOnly = 0x40004000;
+
+PELKO_AVX2 inline KeyPairReading MakeKeyPairReading(const KeyBounds& bounds) {
+  const auto lastFrame = static_cast<int>(bounds.frameCount - 1);
+  const auto lastPhoneme = static_cast<int>(bounds.phonemeCount - 1);
+  constexpr char kComma = ',' - '0';
+  return {_mm256_set1_epi8('0'),
+          _mm256_set1_epi8(0x7F - 9),
+          _mm256_setr_epi8(10, 1, 10, 1, 10, 1, 10, 1, 10, 1, 0, 0, 10, 1, 0, 0, 10, 1, 10, 1, 10,
+                           1, 10, 1, 10, 1, 0, 0, 10, 1, 0, 0),
+          _mm256_setr_epi16(10000, 100, 10000, 100, 1, 0, 1, 0, 10000, 100, 10000, 100, 1, 0, 1, 0),
+          _mm256_setr_epi32(lastFrame, lastPhoneme, lastFrame, lastPhoneme, lastFrame, lastPhoneme,
+                            lastFrame, lastPhoneme),
+          _mm256_setr_epi32(0, -1, 0, -1, 0, -1, 0, -1),
+          _mm256_setr_epi8(0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x60, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+                           0, 0, 0, 0x60, 0, 0, 0, 0, 0),
+          _mm256_setr_epi8(0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x68, 0, 0, 0, kComma, 0, 0, 0, 0, 0, 0, 0,
+                           0, 0, 0, 0, 0x68, 0, 0, 0, kComma, 0)};
+}
+
+// The bytes of the lines at `first` and `second`, one a lane, moved where the numbers are made.
+PELKO_AVX2 inline __m256i PairDigits(const char* first, const char* second,
+                                     const KeyPairReading& r) {
+  const __m256i bytes = _mm256_loadu2_m128i(reinterpret_cast<const __m128i*>(second),
+                                            reinterpret_cast<const __m128i*>(first));
+  const __m256i values = _mm256_sub_epi8(bytes, r.zero);
+  const auto others =
+      static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_adds_epu8(values, r.nonDigitUp)));
+  // Each line's non-digits, with every bit past its own 16 set.
+  const std::uint32_t low = others | 0xFFFF0000u;
+  const auto high = static_cast<std::uint32_t>((others | 0xFFFFFFFF00000000u) >> 16);
+  const KeyPairForm& lowForm = kKeyPairForms.form[_tzcnt_u32(low)][_tzcnt_u32(_blsr_u32(low))];
+  const KeyPairForm& highForm = kKeyPairForms.form[_tzcnt_u32(high)][_tzcnt_u32(_blsr_u32(high))];
+  const __m256i shuffle = _mm256_loadu2_m128i(reinterpret_cast<const __m128i*>(highForm.shuffle),
+                                              reinterpret_cast<const __m128i*>(lowForm.shuffle));
+  return _mm256_shuffle_epi8(values, shuffle);
+}
+
+// Each lane's frame in its dword 0 and phoneme in dword 1 (and again in 2 and 3).
+PELKO_AVX2 inline __m256i PairNumbers(__m256i digits, const KeyPairReading& r) {
+  const __m256i groups = _mm256_madd_epi16(_mm256_maddubs_epi16(digits, r.tens), r.hundreds);
+  return _mm256_add_epi32(groups, _mm256_shuffle_epi32(groups, 0x4E));
+}
+
+// The two keys into `keys`, which has room for them.
+PELKO_AVX2 inline void StorePair(PhonemeKey* keys, __m256i numbers) {
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(keys),
+                   _mm256_castsi256_si128(_mm256_permute4x64_epi64(numbers, 0x08)));
+}
+
+// True when both keys are taken: in bounds, delimited, each frame after the one before (the high
+// lane's of `before`).
+PELKO_AVX2 inline bool PairTaken(__m256i digits, __m256i numbers, __m256i before,
+                                 const KeyPairReading& r) {
+  const __m256i inBounds = _mm256_cmpeq_epi32(_mm256_min_epu32(numbers, r.most), numbers);
+  const __m256i previousFrames = _mm256_permute2x128_si256(before, numbers, 0x21);
+  const __m256i ascending =
+      _mm256_or_si256(_mm256_cmpgt_epi32(numbers, previousFrames), r.phonemeLanes);
+  const auto taken = static_cast<unsigned>(
+      _mm256_movemask_ps(_mm256_castsi256_ps(_mm256_and_si256(inBounds, ascending))));
+  const auto delimited = static_cast<unsigned>(_mm256_movemask_epi8(
+      _mm256_cmpeq_epi8(_mm256_or_si256(digits, r.delimiterBits), r.delimiters)));
+  return taken == 0xFF && (delimited & kDelimiterBytes) == kCommasOnly;
+}
+
 // Of lines [k, found) starting at `from + starts[i]`, the pairs read until one is not taken
 // whole: the index after the last pair taken. Every line is short enough and has kLineBytes
-// readable; the keys of a pair are stored before they are looked at.
+// readable; the keys are stored before they are looked at (the room is the caller's, and only
+// keys taken are kept).
 PELKO_AVX2 inline std::size_t ReadKeyPairsAvx2(const char* from, const std::uint32_t* starts,
                                                std::size_t k, std::size_t found,
                                                const KeyBounds& bounds, std::int64_t& previous,
                                                PhonemeKey* keys) {
   if (bounds.frameCount == 0 || bounds.phonemeCount == 0) return k;
-  const __m256i zero = _mm256_set1_epi8('0');
-  const __m256i nonDigitUp = _mm256_set1_epi8(0x7F - 9);
-  const __m256i tens = _mm256_setr_epi8(0, 0, 10, 1, 10, 1, 10, 1, 0, 0, 10, 1, 10, 1, 10, 1, 0, 0,
-                                        10, 1, 10, 1, 10, 1, 0, 0, 10, 1, 10, 1, 10, 1);
-  const __m256i hundreds = _mm256_set1_epi32(0x00010064);
-  const __m256i tenThousands = _mm256_set1_epi32(0x00012710);
-  const auto lastFrame = static_cast<int>(bounds.frameCount - 1);
-  const auto lastPhoneme = static_cast<int>(bounds.phonemeCount - 1);
-  const __m256i most = _mm256_setr_epi32(lastFrame, lastPhoneme, lastFrame, lastPhoneme, lastFrame,
-                                         lastPhoneme, lastFrame, lastPhoneme);
-  const __m256i phonemeLanes = _mm256_setr_epi32(0, -1, 0, -1, 0, -1, 0, -1);
-  // Byte 0 holds the byte after the phoneme: x and X (and '8', never found there) or'ed with
-  // 0x60 meet 0x68. Byte 8 must be the comma, and bytes 1 and 9 no leading 0.
-  const __m256i delimiterBits = _mm256_setr_epi8(0x60, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-                                                 0x60, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0);
-  const __m256i delimiters =
-      _mm256_setr_epi8(0x68, 0, 0, 0, 0, 0, 0, 0, ',' - '0', 0, 0, 0, 0, 0, 0, 0, 0x68, 0, 0, 0, 0,
-                       0, 0, 0, ',' - '0', 0, 0, 0, 0, 0, 0, 0);
-  constexpr unsigned kDelimiterBytes = 0x03030303;
-  constexpr unsigned kCommasOnly = 0x01000100;
+  const KeyPairReading r = MakeKeyPairReading(bounds);
   // Frames in the high lane, the one the next pair's first line follows.
   __m256i before = _mm256_set1_epi32(static_cast<int>(previous));
   for (; k + 2 <= found; k += 2) {
-    const __m256i bytes =
-        _mm256_loadu2_m128i(reinterpret_cast<const __m128i*>(from + starts[k + 1]),
-                            reinterpret_cast<const __m128i*>(from + starts[k]));
-    const __m256i values = _mm256_sub_epi8(bytes, zero);
-    const auto others =
-        static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_adds_epu8(values, nonDigitUp)));
-    // Each line's non-digits, with every bit past its own 16 set.
-    const std::uint32_t first = others | 0xFFFF0000u;
-    const auto second = static_cast<std::uint32_t>((others | 0xFFFFFFFF00000000u) >> 16);
-    const KeyPairForm& firstForm =
-        kKeyPairForms.form[_tzcnt_u32(first)][_tzcnt_u32(_blsr_u32(first))];
-    const KeyPairForm& secondForm =
-        kKeyPairForms.form[_tzcnt_u32(second)][_tzcnt_u32(_blsr_u32(second))];
-    const __m256i shuffle =
-        _mm256_loadu2_m128i(reinterpret_cast<const __m128i*>(secondForm.shuffle),
-                            reinterpret_cast<const __m128i*>(firstForm.shuffle));
-    const __m256i digits = _mm256_shuffle_epi8(values, shuffle);
-    const __m256i pairs = _mm256_maddubs_epi16(digits, tens);
-    const __m256i fours = _mm256_madd_epi16(pairs, hundreds);
-    const __m256i numbers = _mm256_madd_epi16(_mm256_packs_epi32(fours, fours), tenThousands);
-    // Stored now: the room is the caller's, and only keys taken are kept.
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(keys + k),
-                     _mm256_castsi256_si128(_mm256_permute4x64_epi64(numbers, 0x08)));
-    const __m256i inBounds = _mm256_cmpeq_epi32(_mm256_min_epu32(numbers, most), numbers);
-    const __m256i previousFrames = _mm256_permute2x128_si256(before, numbers, 0x21);
-    const __m256i ascending =
-        _mm256_or_si256(_mm256_cmpgt_epi32(numbers, previousFrames), phonemeLanes);
-    const auto taken = static_cast<unsigned>(
-        _mm256_movemask_ps(_mm256_castsi256_ps(_mm256_and_si256(inBounds, ascending))));
-    if (taken != 0xFF) break;
-    const auto delimited = static_cast<unsigned>(_mm256_movemask_epi8(
-        _mm256_cmpeq_epi8(_mm256_or_si256(digits, delimiterBits), delimiters)));
-    if ((delimited & kDelimiterBytes) != kCommasOnly) break;
+    const __m256i digits = PairDigits(from + starts[k], from + starts[k + 1], r);
+    const __m256i numbers = PairNumbers(digits, r);
+    StorePair(keys + k, numbers);
+    if (!PairTaken(digits, numbers, before, r)) break;
     before = numbers;
   }
   previous = _mm256_extract_epi32(before, 4);
