@@ -166,8 +166,11 @@ PhonemeKey* Pdata::AppendRoom(std::size_t most, std::size_t& room) {
   return run.data() + used;
 }
 
-void Pdata::KeepAppended(std::size_t n) {
-  if (runs.empty()) return;
+const PhonemeKey* Pdata::KeepRoom(std::size_t& n) {
+  if (runs.empty()) {
+    n = 0;
+    return nullptr;
+  }
   Run& run = runs.back();
   n = std::min(n, lentRoom);
   const std::size_t used = run.size() - lentRoom;
@@ -178,18 +181,28 @@ void Pdata::KeepAppended(std::size_t n) {
     runs.pop_back();
     runStarts.pop_back();
     lastRun = 0;
-    return;
+    return nullptr;
   }
-  const PhonemeKey* const keys = run.data() + used;
+  count += static_cast<int>(n);
+  return run.data() + used;
+}
+
+void Pdata::KeepAppended(std::size_t n) {
+  const PhonemeKey* const keys = KeepRoom(n);
+  if (keys == nullptr || n == 0) return;
+  const std::size_t used = static_cast<std::size_t>(keys - runs.back().data());
   const PhonemeKey* const before = used > 0          ? keys - 1
                                    : runs.size() > 1 ? &runs[runs.size() - 2].back()
                                                      : nullptr;
-  bool inOrder = n == 0 || before == nullptr || before->frame <= keys[0].frame;
+  bool inOrder = before == nullptr || before->frame <= keys[0].frame;
   std::size_t descents = 0;
   for (std::size_t i = 1; i < n; ++i) descents += keys[i - 1].frame > keys[i].frame ? 1 : 0;
   inOrder = inOrder && descents == 0;
   if (!inOrder) ascending = false;
-  count += static_cast<int>(n);
+}
+
+void Pdata::KeepAscending(std::size_t n) {
+  KeepRoom(n);
 }
 
 void Pdata::CopyKeys(int first, int n, PhonemeKey* out) const {

@@ -41,6 +41,9 @@ class Pdata {
   // The first `n` keys written into the room become the track's last, as Append of each would
   // make them; the rest of the room is given back.
   void KeepAppended(std::size_t n);
+  // The same for a reader that has checked that the kept keys' frames ascend from the track's
+  // last: their order is not looked at again.
+  void KeepAscending(std::size_t n);
   // Copies keys [first, first + n) to `out`, a run at a time (0 <= first, first + n <= count).
   void CopyKeys(int first, int n, PhonemeKey* out) const;
   int InsertAt(int index, int frame, int phoneme);
@@ -85,6 +88,8 @@ class Pdata {
   // Opens a new last run (and its start) or, out of memory, neither: false then.
   bool AddRun();
   void SplitRun(std::size_t r);
+  // KeepAppended's work: the kept keys' start in the last run, or null when none are kept.
+  const PhonemeKey* KeepRoom(std::size_t& n);
 
   std::vector<Run> runs;
   std::vector<int> runStarts;  // index of each run's first key

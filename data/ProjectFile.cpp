@@ -218,7 +218,8 @@ int ReadProjectLines(LineReader& lines, int loadedPhonemeCount, const WaveLoader
       lines.Skip(bytes);
     }
     if (taken > 0) previousFrame = keys[taken - 1].frame;
-    staged.track.KeepAppended(taken);
+    // Each key was checked to follow the one before, from the track's last on.
+    staged.track.KeepAscending(taken);
     if (result != ProjectRead) return result;
     left -= static_cast<int>(taken);
   }
@@ -343,11 +344,68 @@ constexpr KeyLineForms MakeKeyLineForms() {
 
 constexpr KeyLineForms kKeyLineForms = MakeKeyLineForms();
 
-// The LFs in the whole 64-byte blocks from `p`, then those of the rest of the text, as offsets
-// from `p`: at least `want` of them when there are, all of a block's written before the count is
-// looked at (`offsets` holds want + 64). Stops at a block without one past the line bound.
-PELKO_AVX2 std::size_t LineFeedOffsetsAvx2(const char* p, const char* end, std::size_t want,
-                                           std::uint32_t* offsets) {
+// Two key lines are read at once, one in each 16-byte lane of a 256-bit register. For a line
+// whose first non-digit is at `f` and second at `e` among the bytes read, the shuffle puts each
+// number's digits into six places, ending at the last with zeros before: the frame's into bytes
+// 0 to 3 and 8 and 9, the phoneme's into 4 to 7 and 12 and 13, so that two multiply-adds and an
+// add of the halves make both numbers. Multiplied by zero and compared apart, byte 10 takes the
+// byte after the phoneme and byte 14 the one after the frame; bytes 11 and 15 each number's first
+// digit (a leading 0 before more digits is octal to the general reading), or for a one-digit
+// number the non-digit after it. A line this cannot read (a number of more than six digits or
+// none, a phoneme whose end is not among the bytes) has zeros in every byte, and its comma is
+// not found: the one-line reading then takes it or not.
+struct KeyPairForm {
+  alignas(16) std::uint8_t shuffle[16];
+};
+
+constexpr int kPairDigits = 6;
+constexpr std::uint8_t kFramePlaces[kPairDigits] = {0, 1, 2, 3, 8, 9};
+constexpr std::uint8_t kPhonemePlaces[kPairDigits] = {4, 5, 6, 7, 12, 13};
+constexpr int kAfterPhoneme = 10;
+constexpr int kFrameFirst = 11;
+constexpr int kAfterFrame = 14;
+constexpr int kPhonemeFirst = 15;
+// Room for every `e`: up to kLineBytes + 1 when the frame fills the bytes read.
+constexpr int kPairEnds = 32;
+
+struct KeyPairForms {
+  KeyPairForm form[kLineBytes + 1][kPairEnds];
+};
+
+constexpr KeyPairForms MakeKeyPairForms() {
+  KeyPairForms forms{};
+  for (int frame = 0; frame <= kLineBytes; ++frame) {
+    for (int end = 0; end < kPairEnds; ++end) {
+      std::uint8_t* const shuffle = forms.form[frame][end].shuffle;
+      for (int j = 0; j < 16; ++j) shuffle[j] = 0x80;
+      const int phoneme = end - frame - 1;
+      if (frame < 1 || frame > kPairDigits || phoneme < 1 || phoneme > kPairDigits ||
+          end >= kLineBytes)
+        continue;
+      shuffle[kAfterPhoneme] = static_cast<std::uint8_t>(end);
+      shuffle[kFrameFirst] = static_cast<std::uint8_t>(frame > 1 ? 0 : frame);
+      shuffle[kAfterFrame] = static_cast<std::uint8_t>(frame);
+      shuffle[kPhonemeFirst] = static_cast<std::uint8_t>(phoneme > 1 ? frame + 1 : end);
+      for (int j = 0; j < kPairDigits; ++j) {
+        if (j >= kPairDigits - frame)
+          shuffle[kFramePlaces[j]] = static_cast<std::uint8_t>(j - (kPairDigits - frame));
+        if (j >= kPairDigits - phoneme)
+          shuffle[kPhonemePlaces[j]] =
+              static_cast<std::uint8_t>(frame + 1 + j - (kPairDigits - phoneme));
+      }
+    }
+  }
+  return forms;
+}
+
+constexpr KeyPairForms kKeyPairForms = MakeKeyPairForms();
+
+// The line starts after the LFs in the whole 64-byte blocks from `p`, then after those of the
+// rest of the text, as offsets from `p`: at least `want` of them when there are, all of a block's
+// written before the count is looked at (`starts` holds want + 64). Stops at a block without an
+// LF past the line bound.
+PELKO_AVX2 std::size_t LineStartsAvx2(const char* p, const char* end, std::size_t want,
+                                      std::uint32_t* starts) {
   const __m256i lineFeed = _mm256_set1_epi8('\n');
   const auto size = static_cast<std::size_t>(end - p);
   std::size_t n = 0;
@@ -361,15 +419,16 @@ PELKO_AVX2 std::size_t LineFeedOffsetsAvx2(const char* p, const char* end, std::
             static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(high, lineFeed))))
             << 32;
     const auto count = static_cast<std::size_t>(_mm_popcnt_u64(found));
-    std::uint32_t* const out = offsets + n;
+    std::uint32_t* const out = starts + n;
+    const std::uint32_t after = block + 1;
     // Four at once, whatever the count: a block holds about three key lines, and a branch on a
     // count that changes from block to block would be mispredicted.
     for (int i = 0; i < 4; ++i) {
-      out[i] = block + static_cast<std::uint32_t>(_tzcnt_u64(found));
+      out[i] = after + static_cast<std::uint32_t>(_tzcnt_u64(found));
       found = _blsr_u64(found);
     }
     for (std::size_t i = 4; found != 0; ++i) {
-      out[i] = block + static_cast<std::uint32_t>(_tzcnt_u64(found));
+      out[i] = after + static_cast<std::uint32_t>(_tzcnt_u64(found));
       found = _blsr_u64(found);
     }
     n += count;
@@ -379,7 +438,7 @@ PELKO_AVX2 std::size_t LineFeedOffsetsAvx2(const char* p, const char* end, std::
     const auto* const at =
         static_cast<const char*>(std::memchr(q, '\n', static_cast<std::size_t>(end - q)));
     if (at == nullptr) break;
-    offsets[n++] = static_cast<std::uint32_t>(at - p);
+    starts[n++] = static_cast<std::uint32_t>(at + 1 - p);
     q = at + 1;
   }
   return n;
@@ -415,75 +474,191 @@ PELKO_AVX2 inline std::uint64_t PlainKeyNumbersAvx2(const char* p) {
   return key;
 }
 
-// The key lines ending at `lineFeeds` (offsets from `p`, `found` of them) read into `keys` until
-// one is not taken: their count. `Checked` looks at each line's length and at the bytes left
-// after its start; without it, the caller knows every line is short enough and has them.
-template <bool Checked>
-PELKO_AVX2 inline std::size_t ReadKeyLinesAvx2(const char*& p, const char* end,
-                                               const std::uint32_t* lineFeeds, std::size_t found,
-                                               const KeyLineLimits& limits, int& previousFrame,
-                                               PhonemeKey* keys) {
+// What a key must be to be taken, in the form the readings compare it.
+struct KeyBounds {
   // Compared unsigned, so that no count takes a frame or phoneme of kTakesNone.
-  const auto frameCount = static_cast<std::uint32_t>(std::max(limits.frameCount, 0));
-  const auto phonemeCount = static_cast<std::uint32_t>(std::max(limits.phonemeCount, 0));
-  const char* const from = p;
-  const char* line = p;
-  // Wider than a frame, so that -1 before the first key is below every frame.
-  auto previous = static_cast<std::int64_t>(previousFrame);
-  std::size_t k = 0;
-  for (; k < found; ++k) {
-    const char* const lineFeed = from + lineFeeds[k];
-    std::uint64_t key = 0;
-    if constexpr (Checked) {
-      // A line over the bound goes to the line reader, which refuses it.
-      if (static_cast<std::size_t>(lineFeed - line) > kMaxLineLength) break;
-      if (end - line >= kLineBytes) {
-        key = PlainKeyNumbersAvx2(line);
-      } else {
-        PhonemeKey plain{};
-        if (!PlainKeyNumbers(line, plain)) break;
-        key = static_cast<std::uint32_t>(plain.frame) |
-              static_cast<std::uint64_t>(static_cast<std::uint32_t>(plain.phoneme)) << 32;
-      }
+  std::uint32_t frameCount;
+  std::uint32_t phonemeCount;
+};
+
+KeyBounds BoundsOf(const KeyLineLimits& limits) {
+  return {static_cast<std::uint32_t>(std::max(limits.frameCount, 0)),
+          static_cast<std::uint32_t>(std::max(limits.phonemeCount, 0))};
+}
+
+// The key line from `line` to its LF before `next` read into `key`, when taken. `Checked` looks
+// at the line's length and at the bytes left after its start; without it, the caller knows the
+// line is short enough and has kLineBytes readable. `previous` is wider than a frame, so that -1
+// before the first key is below every frame.
+template <bool Checked>
+PELKO_AVX2 inline bool ReadKeyLineAvx2(const char* line, const char* next, const char* end,
+                                       const KeyBounds& bounds, std::int64_t& previous,
+                                       PhonemeKey& key) {
+  std::uint64_t both = 0;
+  if constexpr (Checked) {
+    // A line over the bound goes to the line reader, which refuses it.
+    if (static_cast<std::size_t>(next - 1 - line) > kMaxLineLength) return false;
+    if (end - line >= kLineBytes) {
+      both = PlainKeyNumbersAvx2(line);
     } else {
-      key = PlainKeyNumbersAvx2(line);
+      PhonemeKey plain{};
+      if (!PlainKeyNumbers(line, plain)) return false;
+      both = static_cast<std::uint32_t>(plain.frame) |
+             static_cast<std::uint64_t>(static_cast<std::uint32_t>(plain.phoneme)) << 32;
     }
-    const auto frame = static_cast<std::uint32_t>(key);
-    if (frame >= frameCount) break;
-    if (static_cast<std::int64_t>(frame) <= previous) break;
-    if (static_cast<std::uint32_t>(key >> 32) >= phonemeCount) break;
-    std::memcpy(&keys[k], &key, sizeof key);
-    previous = frame;
-    line = lineFeed + 1;
+  } else {
+    both = PlainKeyNumbersAvx2(line);
   }
-  p = line;
-  previousFrame = static_cast<int>(previous);
+  const auto frame = static_cast<std::uint32_t>(both);
+  if (frame >= bounds.frameCount) return false;
+  if (static_cast<std::int64_t>(frame) <= previous) return false;
+  if (static_cast<std::uint32_t>(both >> 32) >= bounds.phonemeCount) return false;
+  std::memcpy(&key, &both, sizeof both);
+  previous = frame;
+  return true;
+}
+
+// What the pair reading adds, multiplies and compares with, made once a stretch.
+struct KeyPairReading {
+  __m256i zero;
+  __m256i nonDigitUp;
+  __m256i tens;
+  __m256i hundreds;
+  __m256i most;
+  __m256i phonemeLanes;
+  __m256i delimiterBits;
+  __m256i delimiters;
+};
+
+// Byte 10 holds the byte after the phoneme: x and X (and '8', never found there) or'ed with 0x60
+// meet 0x68. Byte 14 must be the comma, and bytes 11 and 15 no leading 0.
+constexpr unsigned kDelimiterBytes = 0xCC00CC00;
+constexpr unsigned kCommasOnly = 0x40004000;
+
+PELKO_AVX2 inline KeyPairReading MakeKeyPairReading(const KeyBounds& bounds) {
+  const auto lastFrame = static_cast<int>(bounds.frameCount - 1);
+  const auto lastPhoneme = static_cast<int>(bounds.phonemeCount - 1);
+  constexpr char kComma = ',' - '0';
+  return {_mm256_set1_epi8('0'),
+          _mm256_set1_epi8(0x7F - 9),
+          _mm256_setr_epi8(10, 1, 10, 1, 10, 1, 10, 1, 10, 1, 0, 0, 10, 1, 0, 0, 10, 1, 10, 1, 10,
+                           1, 10, 1, 10, 1, 0, 0, 10, 1, 0, 0),
+          _mm256_setr_epi16(10000, 100, 10000, 100, 1, 0, 1, 0, 10000, 100, 10000, 100, 1, 0, 1, 0),
+          _mm256_setr_epi32(lastFrame, lastPhoneme, lastFrame, lastPhoneme, lastFrame, lastPhoneme,
+                            lastFrame, lastPhoneme),
+          _mm256_setr_epi32(0, -1, 0, -1, 0, -1, 0, -1),
+          _mm256_setr_epi8(0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x60, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+                           0, 0, 0, 0x60, 0, 0, 0, 0, 0),
+          _mm256_setr_epi8(0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x68, 0, 0, 0, kComma, 0, 0, 0, 0, 0, 0, 0,
+                           0, 0, 0, 0, 0x68, 0, 0, 0, kComma, 0)};
+}
+
+// The bytes of the lines at `first` and `second`, one a lane, moved where the numbers are made.
+PELKO_AVX2 inline __m256i PairDigits(const char* first, const char* second,
+                                     const KeyPairReading& r) {
+  const __m256i bytes = _mm256_loadu2_m128i(reinterpret_cast<const __m128i*>(second),
+                                            reinterpret_cast<const __m128i*>(first));
+  const __m256i values = _mm256_sub_epi8(bytes, r.zero);
+  const auto others =
+      static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_adds_epu8(values, r.nonDigitUp)));
+  // Each line's non-digits, with every bit past its own 16 set.
+  const std::uint32_t low = others | 0xFFFF0000u;
+  const auto high = static_cast<std::uint32_t>((others | 0xFFFFFFFF00000000u) >> 16);
+  const KeyPairForm& lowForm = kKeyPairForms.form[_tzcnt_u32(low)][_tzcnt_u32(_blsr_u32(low))];
+  const KeyPairForm& highForm = kKeyPairForms.form[_tzcnt_u32(high)][_tzcnt_u32(_blsr_u32(high))];
+  const __m256i shuffle = _mm256_loadu2_m128i(reinterpret_cast<const __m128i*>(highForm.shuffle),
+                                              reinterpret_cast<const __m128i*>(lowForm.shuffle));
+  return _mm256_shuffle_epi8(values, shuffle);
+}
+
+// Each lane's frame in its dword 0 and phoneme in dword 1 (and again in 2 and 3).
+PELKO_AVX2 inline __m256i PairNumbers(__m256i digits, const KeyPairReading& r) {
+  const __m256i groups = _mm256_madd_epi16(_mm256_maddubs_epi16(digits, r.tens), r.hundreds);
+  return _mm256_add_epi32(groups, _mm256_shuffle_epi32(groups, 0x4E));
+}
+
+// The two keys into `keys`, which has room for them.
+PELKO_AVX2 inline void StorePair(PhonemeKey* keys, __m256i numbers) {
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(keys),
+                   _mm256_castsi256_si128(_mm256_permute4x64_epi64(numbers, 0x08)));
+}
+
+// True when both keys are taken: in bounds, delimited, each frame after the one before (the high
+// lane's of `before`).
+PELKO_AVX2 inline bool PairTaken(__m256i digits, __m256i numbers, __m256i before,
+                                 const KeyPairReading& r) {
+  const __m256i inBounds = _mm256_cmpeq_epi32(_mm256_min_epu32(numbers, r.most), numbers);
+  const __m256i previousFrames = _mm256_permute2x128_si256(before, numbers, 0x21);
+  const __m256i ascending =
+      _mm256_or_si256(_mm256_cmpgt_epi32(numbers, previousFrames), r.phonemeLanes);
+  const auto taken = static_cast<unsigned>(
+      _mm256_movemask_ps(_mm256_castsi256_ps(_mm256_and_si256(inBounds, ascending))));
+  const auto delimited = static_cast<unsigned>(_mm256_movemask_epi8(
+      _mm256_cmpeq_epi8(_mm256_or_si256(digits, r.delimiterBits), r.delimiters)));
+  return taken == 0xFF && (delimited & kDelimiterBytes) == kCommasOnly;
+}
+
+// Of lines [k, found) starting at `from + starts[i]`, the pairs read until one is not taken
+// whole: the index after the last pair taken. Every line is short enough and has kLineBytes
+// readable; the keys are stored before they are looked at (the room is the caller's, and only
+// keys taken are kept).
+PELKO_AVX2 inline std::size_t ReadKeyPairsAvx2(const char* from, const std::uint32_t* starts,
+                                               std::size_t k, std::size_t found,
+                                               const KeyBounds& bounds, std::int64_t& previous,
+                                               PhonemeKey* keys) {
+  if (bounds.frameCount == 0 || bounds.phonemeCount == 0) return k;
+  const KeyPairReading r = MakeKeyPairReading(bounds);
+  // Frames in the high lane, the one the next pair's first line follows.
+  __m256i before = _mm256_set1_epi32(static_cast<int>(previous));
+  for (; k + 2 <= found; k += 2) {
+    const __m256i digits = PairDigits(from + starts[k], from + starts[k + 1], r);
+    const __m256i numbers = PairNumbers(digits, r);
+    StorePair(keys + k, numbers);
+    if (!PairTaken(digits, numbers, before, r)) break;
+    before = numbers;
+  }
+  previous = _mm256_extract_epi32(before, 4);
   return k;
 }
 
-// TakePlainKeyLines on a CPU with AVX2 and BMI2: the LFs of a stretch found first, then its
-// lines read in a loop whose every branch goes the same way until a line is not taken.
+// TakePlainKeyLines on a CPU with AVX2 and BMI2: the line starts of a stretch found first, then
+// its lines read two at a time in a loop whose every branch goes the same way until a pair is
+// not taken; that pair's first line is then read alone.
 PELKO_AVX2 std::size_t TakePlainKeyLinesAvx2(std::string_view text, const KeyLineLimits& limits,
                                              int previousFrame, PhonemeKey* keys, std::size_t most,
                                              std::size_t& taken) {
   const char* const start = text.data();
   const char* const end = start + text.size();
-  const KeyLineLimits bounds = limits;  // in registers: the keys' stores cannot change them
+  const KeyBounds bounds = BoundsOf(limits);  // in registers: the keys' stores cannot change them
+  auto previous = static_cast<std::int64_t>(previousFrame);
   const char* p = start;
   std::size_t n = 0;
-  std::array<std::uint32_t, kLinesAhead + 64> lineFeeds;
+  // starts[0] is the stretch's own start, 0.
+  std::array<std::uint32_t, 1 + kLinesAhead + 64> starts;
+  starts[0] = 0;
   while (n < most) {
     const std::size_t want = std::min(most - n, kLinesAhead);
-    const std::size_t found = std::min(LineFeedOffsetsAvx2(p, end, want, lineFeeds.data()), want);
+    const std::size_t found = std::min(LineStartsAvx2(p, end, want, starts.data() + 1), want);
     if (found == 0) break;
-    const std::uint32_t last = lineFeeds[found - 1];
-    const bool unchecked = last <= kMaxLineLength && end - (p + last) >= kLineBytes;
-    const std::size_t read = unchecked ? ReadKeyLinesAvx2<false>(p, end, lineFeeds.data(), found,
-                                                                 bounds, previousFrame, keys + n)
-                                       : ReadKeyLinesAvx2<true>(p, end, lineFeeds.data(), found,
-                                                                bounds, previousFrame, keys + n);
-    n += read;
-    if (read < found) break;
+    const std::uint32_t last = starts[found] - 1;
+    PhonemeKey* const out = keys + n;
+    std::size_t k = 0;
+    if (last <= kMaxLineLength && end - (p + last) >= kLineBytes) {
+      for (;;) {
+        k = ReadKeyPairsAvx2(p, starts.data(), k, found, bounds, previous, out);
+        if (k == found || !ReadKeyLineAvx2<false>(p + starts[k], p + starts[k + 1], end, bounds,
+                                                  previous, out[k]))
+          break;
+        ++k;
+      }
+    } else {
+      while (k < found &&
+             ReadKeyLineAvx2<true>(p + starts[k], p + starts[k + 1], end, bounds, previous, out[k]))
+        ++k;
+    }
+    n += k;
+    p += starts[k];
+    if (k < found) break;
   }
   taken = n;
   return static_cast<std::size_t>(p - start);

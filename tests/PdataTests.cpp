@@ -354,6 +354,33 @@ TEST_F(PdataTest, KeysKeptFromTheAppendRoomAreAppendOfEach) {
   }
 }
 
+TEST_F(PdataTest, AscendingKeysKeptFromTheAppendRoomAreAppendOfEach) {
+  // A reader's rooms over many runs, each partly filled with ascending keys and kept as checked.
+  std::mt19937 random(43);
+  for (int trial = 0; trial < 10; ++trial) {
+    Pdata bulk;
+    Pdata single;
+    int frame = -1;
+    for (int fill = 0; fill < 40; ++fill) {
+      const std::size_t most = 1 + random() % 700;
+      std::size_t room = 0;
+      PhonemeKey* const keys = bulk.AppendRoom(most, room);
+      ASSERT_NE(keys, nullptr);
+      const std::size_t kept = random() % 6 == 0 ? 0 : random() % (room + 1);
+      for (std::size_t i = 0; i < kept; ++i) {
+        frame += 1 + static_cast<int>(random() % 3);
+        keys[i] = {frame, static_cast<int>(random() % kNone)};
+        ASSERT_EQ(single.Append(keys[i].frame, keys[i].phoneme), 0);
+      }
+      bulk.KeepAscending(kept);
+      ASSERT_EQ(bulk.KeyCount(), single.KeyCount()) << trial;
+    }
+    ASSERT_NO_FATAL_FAILURE(ExpectSameKeys(bulk, single, frame, random, trial));
+    ASSERT_EQ(bulk.SetKey(frame + 5, 1) == 0, single.SetKey(frame + 5, 1) == 0);
+    ASSERT_EQ(bulk.KeyCount(), single.KeyCount());
+  }
+}
+
 TEST_F(PdataTest, AppendRoomKeptEmptyOrOverfullLeavesTheRunsWhole) {
   std::size_t room = 0;
   PhonemeKey* keys = track.AppendRoom(100000, room);

@@ -2,11 +2,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <limits>
 #include <random>
+#include <string>
+#include <vector>
 
 #include "LineReader.h"
 #include "PhonemeFile.h"
@@ -562,55 +565,71 @@ TEST_F(ProjectFileTest, EveryScanReadsAsTheGeneralReading) {
     std::printf("this CPU has no AVX2 and BMI2: only the portable scan was compared\n");
 }
 
+namespace {
+
+constexpr int kBig = std::numeric_limits<int>::max();
+
+// Key lines at the bounds of what the scans take.
+struct BoundCase {
+  const char* line;  // without its line end
+  KeyLineLimits limits;
+  int taken;  // 1, 0, or -1 where the scans leave it to the general reading near the end
+};
+const BoundCase kBoundCases[] = {
+    {"12345,7,\"Open_AI\",", {kBig, 10}, 1},
+    {"0,0,", {kBig, 10}, 1},
+    {"0,0", {kBig, 10}, 1},
+    {"7,3", {kBig, 10}, 1},
+    {"12345678,1,", {kBig, 10}, 1},          // eight frame digits
+    {"123456789,1,", {kBig, 10}, -1},        // nine: the general reading
+    {"1,12345678,", {kBig, kBig}, 1},        // eight phoneme digits
+    {"1,123456789,", {kBig, kBig}, -1},      // nine
+    {"1234567,1234567,", {kBig, kBig}, 1},   // both numbers end among the first 15 bytes
+    {"12345678,1234567", {kBig, kBig}, -1},  // the phoneme's end not among them
+    {"12345678,12345678,", {kBig, kBig}, -1},
+    {"1234567,12345678,", {kBig, kBig}, -1},
+    {"10,1,", {kBig, 10}, 1},
+    {"01,1,", {kBig, 10}, 0},  // octal
+    {"00,1,", {kBig, 10}, 0},
+    {"0x1,1,", {kBig, 10}, 0},  // hexadecimal
+    {"1,01,", {kBig, 10}, 0},
+    {"1,10,", {kBig, 20}, 1},
+    {"1,0x1,", {kBig, 10}, 0},
+    {"1,0X1,", {kBig, 10}, 0},
+    {"1,0x", {kBig, 10}, 0},
+    {"1,1x,", {kBig, 10}, 1},  // the x is not the number's
+    {"+1,1,", {kBig, 10}, 0},
+    {" 1,1,", {kBig, 10}, 0},
+    {"1, 1,", {kBig, 10}, 0},
+    {"1;1,", {kBig, 10}, 0},
+    {"1,", {kBig, 10}, 0},
+    {"1", {kBig, 10}, 0},
+    {",1,", {kBig, 10}, 0},
+    {"", {kBig, 10}, 0},
+    {"49,1,", {50, 10}, 1},  // the last frame of the clip
+    {"50,1,", {50, 10}, 0},
+    {"5,9,", {50, 10}, 1},  // the last phoneme of the table
+    {"5,10,", {50, 10}, 0},
+    {"5,1,", {50, 0}, 0},
+    {"5,1,", {-1, 10}, 0},
+    {"999999,1,", {kBig, 10}, 1},  // six digits each, seven
+    {"1,999999,", {kBig, kBig}, 1},
+    {"9999999,1,", {kBig, 10}, 1},
+    {"1,9999999,", {kBig, kBig}, 1},
+    {"1,1X,", {kBig, 10}, 1},
+    {"1,1\x98"
+     ",",
+     {kBig, 10},
+     1},
+};
+
+}  // namespace
+
 TEST(KeyLineScan, TakesEachLineAtItsBoundsAsTheGeneralReadingReadsIt) {
-  constexpr int kBig = std::numeric_limits<int>::max();
-  struct Case {
-    const char* line;  // without its line end
-    KeyLineLimits limits;
-    int taken;  // 1, 0, or -1 where the scans leave it to the general reading near the end
-  };
-  const Case cases[] = {
-      {"12345,7,\"Open_AI\",", {kBig, 10}, 1},
-      {"0,0,", {kBig, 10}, 1},
-      {"0,0", {kBig, 10}, 1},
-      {"7,3", {kBig, 10}, 1},
-      {"12345678,1,", {kBig, 10}, 1},          // eight frame digits
-      {"123456789,1,", {kBig, 10}, -1},        // nine: the general reading
-      {"1,12345678,", {kBig, kBig}, 1},        // eight phoneme digits
-      {"1,123456789,", {kBig, kBig}, -1},      // nine
-      {"1234567,1234567,", {kBig, kBig}, 1},   // both numbers end among the first 15 bytes
-      {"12345678,1234567", {kBig, kBig}, -1},  // the phoneme's end not among them
-      {"12345678,12345678,", {kBig, kBig}, -1},
-      {"1234567,12345678,", {kBig, kBig}, -1},
-      {"10,1,", {kBig, 10}, 1},
-      {"01,1,", {kBig, 10}, 0},  // octal
-      {"00,1,", {kBig, 10}, 0},
-      {"0x1,1,", {kBig, 10}, 0},  // hexadecimal
-      {"1,01,", {kBig, 10}, 0},
-      {"1,10,", {kBig, 20}, 1},
-      {"1,0x1,", {kBig, 10}, 0},
-      {"1,0X1,", {kBig, 10}, 0},
-      {"1,0x", {kBig, 10}, 0},
-      {"1,1x,", {kBig, 10}, 1},  // the x is not the number's
-      {"+1,1,", {kBig, 10}, 0},
-      {" 1,1,", {kBig, 10}, 0},
-      {"1, 1,", {kBig, 10}, 0},
-      {"1;1,", {kBig, 10}, 0},
-      {"1,", {kBig, 10}, 0},
-      {"1", {kBig, 10}, 0},
-      {",1,", {kBig, 10}, 0},
-      {"", {kBig, 10}, 0},
-      {"49,1,", {50, 10}, 1},  // the last frame of the clip
-      {"50,1,", {50, 10}, 0},
-      {"5,9,", {50, 10}, 1},  // the last phoneme of the table
-      {"5,10,", {50, 10}, 0},
-      {"5,1,", {50, 0}, 0},
-      {"5,1,", {-1, 10}, 0},
-  };
   for (const KeyLineScan scan : kScans) {
     const ScanSelection selection(scan);
     if (!selection.selected) continue;
-    for (const Case& c : cases) {
+    for (const BoundCase& c : kBoundCases) {
       // The line with more text behind it, then as the text's last line.
       for (const std::string& after : {std::string(40, 'z'), std::string()}) {
         SCOPED_TRACE(::testing::Message() << scan << " " << c.line << " " << after.size());
@@ -629,6 +648,57 @@ TEST(KeyLineScan, TakesEachLineAtItsBoundsAsTheGeneralReadingReadsIt) {
         ASSERT_TRUE(generalTakes);
         EXPECT_EQ(keys[0].frame, general.frame);
         EXPECT_EQ(keys[0].phoneme, general.phoneme);
+      }
+    }
+  }
+}
+
+TEST(KeyLineScan, TakesEachLineAtItsBoundsAfterAndBeforeOthers) {
+  // Each line first, with plain keys after it, and second, after a plain key: the scans may read
+  // lines together, and each line must be judged alone all the same.
+  for (const KeyLineScan scan : kScans) {
+    const ScanSelection selection(scan);
+    if (!selection.selected) continue;
+    for (const BoundCase& c : kBoundCases) {
+      for (const int at : {0, 1}) {
+        SCOPED_TRACE(::testing::Message() << scan << " " << c.line << " " << at);
+        std::vector<std::string> lines;
+        if (at == 1) lines.push_back("0,0,");
+        lines.push_back(c.line);
+        // Later frames than the line's, where the clip has them.
+        const int later = std::min(c.limits.frameCount - 1, 9'999'990);
+        for (int i = 0; i < 3; ++i) lines.push_back(std::to_string(later + i) + ",0,\"E\",");
+        std::string text;
+        for (const std::string& line : lines) text += line + "\r\n";
+        text += std::string(40, 'z');
+        // The general reading's keys, up to the first line it refuses.
+        std::vector<PhonemeKey> general;
+        std::vector<std::size_t> ends;
+        std::size_t end = 0;
+        for (const std::string& line : lines) {
+          PhonemeKey key{};
+          const int previous = general.empty() ? -1 : general.back().frame;
+          if (ReadKeyLine(line, c.limits, previous, key) != ProjectRead) break;
+          general.push_back(key);
+          end += line.size() + 2;
+          ends.push_back(end);
+        }
+        PhonemeKey keys[8];
+        std::size_t taken = 9;
+        const std::size_t bytes = TakePlainKeyLines(text, c.limits, -1, keys, 8, taken);
+        const auto line = static_cast<std::size_t>(at);
+        if (general.size() <= line || c.taken == 1) {
+          ASSERT_EQ(taken, general.size());
+        } else if (c.taken == 0) {
+          ASSERT_EQ(taken, line);
+        } else {
+          ASSERT_TRUE(taken == line || taken == general.size()) << taken;
+        }
+        EXPECT_EQ(bytes, taken == 0 ? 0u : ends[taken - 1]);
+        for (std::size_t i = 0; i < taken; ++i) {
+          EXPECT_EQ(keys[i].frame, general[i].frame) << i;
+          EXPECT_EQ(keys[i].phoneme, general[i].phoneme) << i;
+        }
       }
     }
   }
