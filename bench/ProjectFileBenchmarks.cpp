@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -98,6 +99,53 @@ void BM_ProjectRead_Baseline(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * p.text.size()));
 }
 BENCHMARK(BM_ProjectRead_Baseline)->Unit(benchmark::kMillisecond);
+
+// The read and its baseline in turns, each first every other time, so that the machine's load
+// changing over the run meets both alike: counters read_ms and baseline_ms, the median of each.
+void BM_ProjectReadPaired(benchmark::State& state) {
+  LongProject& p = Project();
+  const std::string path = p.dir / "take.txt";
+  const WaveLoader loader = [](const std::string&, float, int& frames) {
+    frames = kKeys;
+    return 0;
+  };
+  const int phonemes = static_cast<int>(p.table.size());
+  using Clock = std::chrono::steady_clock;
+  const auto timed = [](const auto& work) {
+    const Clock::time_point start = Clock::now();
+    work();
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+  };
+  const auto read = [&] {
+    ProjectFileData staged;
+    if (ReadProjectFile(path, phonemes, loader, staged) != 0)
+      state.SkipWithError("the project did not read");
+    benchmark::DoNotOptimize(staged.track.KeyCount());
+  };
+  const auto baseline = [&] {
+    const std::string bytes = ReadWhole(path);
+    benchmark::DoNotOptimize(bytes.data());
+  };
+  std::vector<double> readMs;
+  std::vector<double> baselineMs;
+  bool readFirst = true;
+  for (auto _ : state) {
+    const double first = readFirst ? timed(read) : timed(baseline);
+    const double second = readFirst ? timed(baseline) : timed(read);
+    readMs.push_back(readFirst ? first : second);
+    baselineMs.push_back(readFirst ? second : first);
+    readFirst = !readFirst;
+    state.SetIterationTime((first + second) / 1000);
+  }
+  const auto median = [](std::vector<double>& v) {
+    if (v.empty()) return 0.0;
+    std::nth_element(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(v.size() / 2), v.end());
+    return v[v.size() / 2];
+  };
+  state.counters["read_ms"] = median(readMs);
+  state.counters["baseline_ms"] = median(baselineMs);
+}
+BENCHMARK(BM_ProjectReadPaired)->Unit(benchmark::kMillisecond)->Iterations(400)->UseManualTime();
 
 // The LFs in `bytes`, 16 at a time where SSE2 is there: counted in byte lanes, summed before one
 // can overflow.

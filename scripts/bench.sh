@@ -28,6 +28,7 @@ Sheet painted on screen at zoom 1, against a plain copy | BM_PaintSheet/1 | BM_P
 Sheet painted on screen at zoom 3 | BM_PaintSheet/3 | BM_PaintSheet_Baseline | -
 Converting a minute of 24-bit stereo, against reading and writing it | BM_ConvertRecording | BM_ConvertRecording_Baseline | -
 Project read, 129,600 keys, against a plain read of the file | BM_ProjectRead | BM_ProjectRead_Baseline | ratio<=4 | 10
+The same read in turns with the plain read, medians of each (ms) | BM_ProjectReadPaired/iterations:400/manual_time@read_ms | BM_ProjectReadPaired/iterations:400/manual_time@baseline_ms | ratio<=4 | 5
 The same read with the key line scan for every CPU | BM_ProjectRead_PortableScan | BM_ProjectRead_Baseline | - | 10
 The floor under both: the plain read and a count of its line feeds | BM_ProjectRead_LineFeedFloor | BM_ProjectRead_Baseline | - | 10
 Project write, 129,600 keys, against a plain write, sync and rename | BM_ProjectWrite | BM_ProjectWrite_Baseline | ratio<=4 | 10
