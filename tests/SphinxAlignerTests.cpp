@@ -15,6 +15,27 @@
 
 namespace {
 
+// "My map is big." said by espeak-ng's `voice`, at 16 kHz mono, in `samples`; false when
+// espeak-ng is not installed.
+bool SayMyMapIsBig(const std::string& voice, std::vector<short>& samples) {
+  const std::string wave =
+      (std::filesystem::temp_directory_path() / ("pelko-aligner-" + voice + ".wav")).string();
+  const std::string say = "espeak-ng -v " + voice + " -w '" + wave + "' \"My map is big.\"";
+  if (std::system(say.c_str()) != 0) return false;
+  Pelkowaves clip;
+  EXPECT_EQ(clip.Load(wave), 0);
+  const lipsync::ClipAudio audio{clip.Data(), clip.DataLength(), static_cast<int>(clip.sampleRate),
+                                 clip.channels, clip.bitsPerSample};
+  EXPECT_TRUE(lipsync::ResampleTo16kMono(audio, 0, clip.DataLength() / 2, samples));
+  std::filesystem::remove(wave);
+  return true;
+}
+
+// Its phones, with an optional pause at either end.
+const char* const kMyMapIsBigGrammar =
+    "#JSGF V1.0;\ngrammar align;\npublic <utterance> = [ SIL ] M AY M AE P IH Z B IH G "
+    "[ SIL ] ;\n";
+
 std::vector<lipsync::AlignedPhone> PhonesOf(const std::string& text) {
   std::vector<lipsync::AlignedPhone> phones;
   std::istringstream in(text);
@@ -279,21 +300,12 @@ TEST(SphinxAligner, AFricativeIntoAVowelIsFoundWhereTheyMeet) {
 }
 
 TEST(SphinxAligner, AlignedPhonesStartWhereTheirPosteriorsPutThem) {
-  const std::string wave =
-      (std::filesystem::temp_directory_path() / "pelko-aligner-posteriors.wav").string();
-  const std::string say = "espeak-ng -v en-us -w '" + wave + "' \"My map is big.\"";
-  if (std::system(say.c_str()) != 0) GTEST_SKIP() << "espeak-ng is not installed";
-  Pelkowaves clip;
-  ASSERT_EQ(clip.Load(wave), 0);
-  const lipsync::ClipAudio audio{clip.Data(), clip.DataLength(), static_cast<int>(clip.sampleRate),
-                                 clip.channels, clip.bitsPerSample};
   std::vector<short> samples;
-  ASSERT_TRUE(lipsync::ResampleTo16kMono(audio, 0, clip.DataLength() / 2, samples));
+  if (!SayMyMapIsBig("en-us", samples)) GTEST_SKIP() << "espeak-ng is not installed";
+  ASSERT_FALSE(samples.empty());
   lipsync::SphinxAligner aligner;
   ASSERT_EQ(aligner.Load(PELKO_SPHINX_MODEL, PELKO_CI_MDEF), lipsync::AlignResult::Ok);
-  const std::string grammar =
-      "#JSGF V1.0;\ngrammar align;\npublic <utterance> = [ SIL ] M AY M AE P IH Z B IH G "
-      "[ SIL ] ;\n";
+  const std::string grammar = kMyMapIsBigGrammar;
   std::vector<lipsync::AlignedPhone> phones;
   ASSERT_EQ(aligner.Align(
                 samples, grammar, [](double) { return true; }, phones),
@@ -317,26 +329,15 @@ TEST(SphinxAligner, AlignedPhonesStartWhereTheirPosteriorsPutThem) {
   EXPECT_GT(between, 0);
   // Most edges are uncertain by a fraction of a frame or more.
   EXPECT_GT(spread, static_cast<int>(phones.size()) / 2);
-  std::filesystem::remove(wave);
 }
 
 TEST(SphinxAligner, AdaptingToASpeakerMovesTheEdgesAndLeavesTheModelAsItWas) {
-  const std::string wave =
-      (std::filesystem::temp_directory_path() / "pelko-aligner-adapt.wav").string();
-  const std::string say = "espeak-ng -v en-gb+m3 -w '" + wave + "' \"My map is big.\"";
-  if (std::system(say.c_str()) != 0) GTEST_SKIP() << "espeak-ng is not installed";
-  Pelkowaves clip;
-  ASSERT_EQ(clip.Load(wave), 0);
-  const lipsync::ClipAudio audio{clip.Data(), clip.DataLength(), static_cast<int>(clip.sampleRate),
-                                 clip.channels, clip.bitsPerSample};
   std::vector<short> samples;
-  ASSERT_TRUE(lipsync::ResampleTo16kMono(audio, 0, clip.DataLength() / 2, samples));
-  std::filesystem::remove(wave);
+  if (!SayMyMapIsBig("en-gb+m3", samples)) GTEST_SKIP() << "espeak-ng is not installed";
+  ASSERT_FALSE(samples.empty());
   lipsync::SphinxAligner aligner;
   ASSERT_EQ(aligner.Load(PELKO_SPHINX_MODEL, PELKO_CI_MDEF), lipsync::AlignResult::Ok);
-  const std::string grammar =
-      "#JSGF V1.0;\ngrammar align;\npublic <utterance> = [ SIL ] M AY M AE P IH Z B IH G "
-      "[ SIL ] ;\n";
+  const std::string grammar = kMyMapIsBigGrammar;
   const auto align = [&](lipsync::SpeakerAdaptation adapt, std::vector<double>& steps) {
     aligner.AdaptToSpeaker(adapt);
     std::vector<lipsync::AlignedPhone> phones;
