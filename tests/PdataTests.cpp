@@ -316,6 +316,7 @@ TEST_F(PdataTest, KeysKeptFromTheAppendRoomAreAppendOfEach) {
   for (int trial = 0; trial < 40; ++trial) {
     Pdata bulk;
     Pdata single;
+    const bool ascending = trial % 5 != 4;
     const bool limited = trial % 4 == 3;
     const int limit = limited ? static_cast<int>(random() % 3000) : -1;
     bulk.SetKeyLimit(limit);
@@ -336,7 +337,7 @@ TEST_F(PdataTest, KeysKeptFromTheAppendRoomAreAppendOfEach) {
       ASSERT_LE(room, std::min(most, static_cast<std::size_t>(left)));
       const std::size_t kept = random() % 5 == 0 ? 0 : random() % (room + 1);
       for (std::size_t i = 0; i < room; ++i) {
-        frame += trial % 5 == 4 && random() % 300 == 0 ? -3 : 1 + static_cast<int>(random() % 3);
+        frame += !ascending && random() % 300 == 0 ? -3 : 1 + static_cast<int>(random() % 3);
         keys[i] = {frame, static_cast<int>(random() % kNone)};
         if (i < kept) {
           ASSERT_EQ(single.Append(keys[i].frame, keys[i].phoneme), 0);
@@ -344,38 +345,15 @@ TEST_F(PdataTest, KeysKeptFromTheAppendRoomAreAppendOfEach) {
       }
       // The keys not kept are as if never made.
       if (kept < room) frame = kept > 0 ? keys[kept - 1].frame : frameBefore;
-      bulk.KeepAppended(kept);
+      // A reader that checked the order keeps ascending keys without a second look.
+      if (ascending && trial % 2 == 1)
+        bulk.KeepAscending(kept);
+      else
+        bulk.KeepAppended(kept);
       ASSERT_EQ(bulk.KeyCount(), single.KeyCount()) << trial;
     }
     ASSERT_NO_FATAL_FAILURE(ExpectSameKeys(bulk, single, frame, random, trial));
     bulk.SetKeyLimit(-1);
-    ASSERT_EQ(bulk.SetKey(frame + 5, 1) == 0, single.SetKey(frame + 5, 1) == 0);
-    ASSERT_EQ(bulk.KeyCount(), single.KeyCount());
-  }
-}
-
-TEST_F(PdataTest, AscendingKeysKeptFromTheAppendRoomAreAppendOfEach) {
-  // A reader's rooms over many runs, each partly filled with ascending keys and kept as checked.
-  std::mt19937 random(43);
-  for (int trial = 0; trial < 10; ++trial) {
-    Pdata bulk;
-    Pdata single;
-    int frame = -1;
-    for (int fill = 0; fill < 40; ++fill) {
-      const std::size_t most = 1 + random() % 700;
-      std::size_t room = 0;
-      PhonemeKey* const keys = bulk.AppendRoom(most, room);
-      ASSERT_NE(keys, nullptr);
-      const std::size_t kept = random() % 6 == 0 ? 0 : random() % (room + 1);
-      for (std::size_t i = 0; i < kept; ++i) {
-        frame += 1 + static_cast<int>(random() % 3);
-        keys[i] = {frame, static_cast<int>(random() % kNone)};
-        ASSERT_EQ(single.Append(keys[i].frame, keys[i].phoneme), 0);
-      }
-      bulk.KeepAscending(kept);
-      ASSERT_EQ(bulk.KeyCount(), single.KeyCount()) << trial;
-    }
-    ASSERT_NO_FATAL_FAILURE(ExpectSameKeys(bulk, single, frame, random, trial));
     ASSERT_EQ(bulk.SetKey(frame + 5, 1) == 0, single.SetKey(frame + 5, 1) == 0);
     ASSERT_EQ(bulk.KeyCount(), single.KeyCount());
   }
