@@ -253,17 +253,23 @@ constexpr double kPosteriorMostFrames = 3;
 // silence (the room) among them, drawn toward no change as if 10 frames had fitted the model
 // (3 and 30 alike). Scored on the tuning sets:
 // - for the posteriors alone, a full transform, each phone within 12 frames of its best-path
-//   frames and its edge moved 8 at most (offsets or scales alone gained less; 8 and 5 less);
+//   frames and its edge moved 8 at most (offsets or scales alone gained less; 8 and 5 less),
+//   then twice more within 25 frames of where the last pass left it, moved 20 at most: in a
+//   room a stretch of the path drifts a phone or more late, and comes back over the later
+//   passes. Under the same transform, so the frames' scores are reused (re-estimating it
+//   before each pass gained no more for three times the cost; one wider pass, 35 frames, or
+//   the likeliest path in the wide band gained less);
 // - aligning again under it, offsets and scales (a full transform gained less on other
 //   languages), the posteriors as without adaptation.
 struct SpeakerSettings {
   MeanTransformKind kind;
-  int reach;
-  double most;
+  PosteriorPass first;
+  int later;
+  PosteriorPass wide;
 };
-constexpr SpeakerSettings kAdaptedPosteriors = {MeanTransformKind::Full, 12, 8};
-constexpr SpeakerSettings kAdaptedSearch = {MeanTransformKind::Scale, kPosteriorReachFrames,
-                                            kPosteriorMostFrames};
+constexpr SpeakerSettings kAdaptedPosteriors = {MeanTransformKind::Full, {12, 8}, 2, {25, 20}};
+constexpr SpeakerSettings kAdaptedSearch = {
+    MeanTransformKind::Scale, {kPosteriorReachFrames, kPosteriorMostFrames}, 0, {}};
 constexpr double kSpeakerPriorFrames = 10;
 constexpr double kPosteriorLeastFrames = 1;
 
@@ -386,6 +392,31 @@ void FollowPosteriorStarts(std::vector<AlignedPhone>& path, const std::vector<do
     path[i].posteriorStart = starts[i];
     path[i].posteriorOf = path[i].start;
   }
+}
+
+bool FollowPosteriorPasses(std::vector<AlignedPhone>& path,
+                           const std::vector<PhoneTransitions>& phones, int frames,
+                           const std::vector<PosteriorPass>& passes,
+                           const std::function<double(std::size_t, int, int)>& emit) {
+  if (phones.size() != path.size()) return false;
+  for (const PosteriorPass& pass : passes) {
+    std::vector<int> from;
+    std::vector<int> to;
+    std::vector<int> best;
+    for (const AlignedPhone& p : path) {
+      from.push_back(std::max(0, p.start - pass.reach));
+      to.push_back(std::min(frames, p.end + pass.reach));
+      best.push_back(p.start);
+    }
+    const std::vector<std::vector<FramePosterior>> posteriors =
+        PhoneStartPosteriors(phones, from, to, frames, emit);
+    if (posteriors.size() != path.size()) return false;
+    FollowPosteriorStarts(path,
+                          PosteriorStarts(best, posteriors, pass.most, kPosteriorLeastFrames));
+    for (std::size_t i = 0; i < path.size(); ++i)
+      path[i].posteriorSpread = StartSpread(posteriors[i]);
+  }
+  return true;
 }
 
 void EdgeSeconds(const std::vector<AlignedPhone>& phones, double frameSeconds, double offsetSeconds,
@@ -809,8 +840,11 @@ void SphinxAligner::SetPosteriorStarts(const std::vector<std::vector<float>>& ce
   const PhoneScorer& m = *scorer;
   const SpeakerSettings settings =
       adapt == SpeakerAdaptation::Search ? kAdaptedSearch : kAdaptedPosteriors;
-  const int reach = adapt == SpeakerAdaptation::None ? kPosteriorReachFrames : settings.reach;
-  const double most = adapt == SpeakerAdaptation::None ? kPosteriorMostFrames : settings.most;
+  std::vector<PosteriorPass> passes = {{kPosteriorReachFrames, kPosteriorMostFrames}};
+  if (adapt != SpeakerAdaptation::None) {
+    passes = {settings.first};
+    passes.insert(passes.end(), static_cast<std::size_t>(settings.later), settings.wide);
+  }
   // The search's frames are the front end's, its last one sometimes left out.
   const int frames = path.back().end;
   if (frames <= 0 || static_cast<int>(cepstra.size()) + 1 < frames ||
@@ -819,8 +853,6 @@ void SphinxAligner::SetPosteriorStarts(const std::vector<std::vector<float>>& ce
   }
   std::vector<PhoneTransitions> chain;
   std::vector<const PhoneScorer::Phone*> models;
-  std::vector<int> from;
-  std::vector<int> to;
   for (const AlignedPhone& p : path) {
     const auto found = m.phones.find(p.phone);
     if (found == m.phones.end()) return;
@@ -830,8 +862,6 @@ void SphinxAligner::SetPosteriorStarts(const std::vector<std::vector<float>>& ce
       for (double& x : row) x *= kPosteriorScale;
     }
     chain.push_back(a);
-    from.push_back(std::max(0, p.start - reach));
-    to.push_back(std::min(frames, p.end + reach));
   }
   std::vector<float> adapted;
   const float* meanData = m.meansByDim.data();
@@ -849,30 +879,31 @@ void SphinxAligner::SetPosteriorStarts(const std::vector<std::vector<float>>& ce
     adapted = m.TransformedMeans(pathTransforms, used);
     meanData = adapted.data();
   }
-  // Frames are asked for in order: each frame's features and each codebook's best densities
-  // are found once.
+  // Each frame's scores in a codebook's three senones are found once for every pass (a
+  // codebook is one phone's); a pass asks for frames in order, so a frame's features are found
+  // once while it asks.
+  const double unscored = std::numeric_limits<double>::quiet_NaN();
+  std::vector<double> scores(static_cast<std::size_t>(frames) * m.codebooks * 3, unscored);
   std::vector<float> feature;
   int featureFrame = -1;
-  std::vector<std::vector<PhoneScorer::Top>> tops(m.codebooks);
+  std::vector<PhoneScorer::Top> top;
   const auto emit = [&](std::size_t i, int state, int t) {
-    if (t != featureFrame) {
-      featureFrame = t;
-      FrameFeatures(cepstra, t, feature);
-      for (auto& top : tops) top.clear();
-    }
     const PhoneScorer::Phone& phone = *models[i];
-    std::vector<PhoneScorer::Top>& top = tops[static_cast<std::size_t>(phone.codebook)];
-    if (top.empty()) m.TopDensities(feature, phone.codebook, top, meanData);
-    return kPosteriorScale * m.SenoneScore(top, phone.senones[static_cast<std::size_t>(state)]);
+    double* cell =
+        scores.data() +
+        (static_cast<std::size_t>(t) * m.codebooks + static_cast<std::size_t>(phone.codebook)) * 3;
+    if (std::isnan(cell[0])) {
+      if (t != featureFrame) {
+        featureFrame = t;
+        FrameFeatures(cepstra, t, feature);
+      }
+      m.TopDensities(feature, phone.codebook, top, meanData);
+      for (std::size_t k = 0; k < 3; ++k)
+        cell[k] = kPosteriorScale * m.SenoneScore(top, phone.senones[k]);
+    }
+    return cell[static_cast<std::size_t>(state)];
   };
-  const std::vector<std::vector<FramePosterior>> posteriors =
-      PhoneStartPosteriors(chain, from, to, frames, emit);
-  if (posteriors.size() != path.size()) return;
-  std::vector<int> best;
-  for (const AlignedPhone& p : path) best.push_back(p.start);
-  FollowPosteriorStarts(path, PosteriorStarts(best, posteriors, most, kPosteriorLeastFrames));
-  for (std::size_t i = 0; i < path.size(); ++i)
-    path[i].posteriorSpread = StartSpread(posteriors[i]);
+  FollowPosteriorPasses(path, chain, frames, passes, emit);
 }
 
 bool SphinxAligner::SearchWith(const std::vector<MeanTransform>& transforms) {

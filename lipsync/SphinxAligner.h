@@ -31,6 +31,23 @@ enum class AlignResult { Ok, NoAlignment, Cancelled, ModelMissing };
 // frames see it; each phone notes its posterior start against its new frame.
 void FollowPosteriorStarts(std::vector<AlignedPhone>& path, const std::vector<double>& starts);
 
+// How far one pass of the phone edges' posteriors reaches: each phone within `reach` frames
+// of its frames on the path, its start moved `most` frames at most.
+struct PosteriorPass {
+  int reach = 0;
+  double most = 0;
+};
+
+// The path's frames follow the posterior starts of `passes` in turn (the chain `phones` over
+// `frames` frames, `emit` as `PhoneStartPosteriors` takes them), each pass around the frames
+// the last one left: a stretch drifted further than one pass may move it comes back over the
+// next. Each phone notes its spread under the last pass. False, the path as the last pass that
+// found one left it, when a pass finds no path through the chain.
+bool FollowPosteriorPasses(std::vector<AlignedPhone>& path,
+                           const std::vector<PhoneTransitions>& phones, int frames,
+                           const std::vector<PosteriorPass>& passes,
+                           const std::function<double(std::size_t, int, int)>& emit);
+
 // Each phone's start and end in seconds, frames `frameSeconds` apart and `offsetSeconds` on:
 // its posterior start where that still holds, else its frame; a phone ends where the next
 // one starts.

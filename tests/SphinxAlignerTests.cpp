@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <limits>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -250,6 +251,37 @@ TEST(SphinxAligner, FramesFollowThePosteriorStarts) {
       EXPECT_EQ(path[i].end, cases[c].frames[i].second) << "case " << c << " phone " << i;
       EXPECT_EQ(path[i].posteriorOf, path[i].start) << "case " << c << " phone " << i;
       EXPECT_DOUBLE_EQ(path[i].posteriorStart, cases[c].starts[i]) << "case " << c;
+    }
+  }
+}
+
+TEST(SphinxAligner, AStretchDriftedBeyondOnePassComesBackOverTheNext) {
+  // Two phones whose sounds change at frame 30, aligned with the change at frame 10.
+  lipsync::PhoneTransitions a;
+  for (auto& row : a) row.fill(-std::numeric_limits<double>::infinity());
+  for (std::size_t s = 0; s < 3; ++s) a[s][s] = a[s][s + 1] = std::log(0.5);
+  const std::vector<lipsync::PhoneTransitions> chain = {a, a};
+  const auto emit = [](std::size_t phone, int, int t) {
+    return phone == (t >= 30 ? 1u : 0u) ? 0.0 : -4.0;
+  };
+  struct Case {
+    std::vector<lipsync::PosteriorPass> passes;
+    int start;  // the second phone's, after
+  };
+  const Case cases[] = {
+      {{{12, 8}}, 18},            // held at the pass's limit
+      {{{12, 8}, {12, 8}}, 26},   // and on again from there
+      {{{12, 8}, {25, 20}}, 30},  // the rest of the way in a wider pass
+      {{{25, 20}}, 30},          {{}, 10},
+  };
+  for (std::size_t c = 0; c < std::size(cases); ++c) {
+    std::vector<lipsync::AlignedPhone> path = {{"AA", 0, 10}, {"B", 10, 50}};
+    EXPECT_TRUE(lipsync::FollowPosteriorPasses(path, chain, 50, cases[c].passes, emit)) << c;
+    EXPECT_EQ(path[1].start, cases[c].start) << "case " << c;
+    EXPECT_EQ(path[0].end, cases[c].start) << "case " << c;
+    if (!cases[c].passes.empty()) {
+      EXPECT_NEAR(path[1].posteriorStart, cases[c].start, 0.5) << "case " << c;
+      EXPECT_EQ(path[1].posteriorOf, path[1].start) << "case " << c;
     }
   }
 }
