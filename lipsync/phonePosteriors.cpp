@@ -10,16 +10,11 @@ namespace {
 
 constexpr double kNone = -std::numeric_limits<double>::infinity();
 
-double LogAdd(double a, double b) {
-  if (a == kNone) return b;
-  if (b == kNone) return a;
-  return a > b ? a + std::log1p(std::exp(b - a)) : b + std::log1p(std::exp(a - b));
-}
-
-// Log values of the chain's states frame by frame, kept only for the phones a frame may hold.
+// Values of the chain's states frame by frame, kept only for the phones a frame may hold;
+// `none` elsewhere.
 class Band {
  public:
-  Band(const std::vector<int>& from, const std::vector<int>& to, int frames)
+  Band(const std::vector<int>& from, const std::vector<int>& to, int frames, double none)
       : first(static_cast<std::size_t>(frames)),
         count(static_cast<std::size_t>(frames)),
         offset(static_cast<std::size_t>(frames) + 1) {
@@ -33,14 +28,15 @@ class Band {
       count[f] = hi > lo ? 3 * (hi - lo) : 0;
       offset[f + 1] = offset[f] + count[f];
     }
-    values.assign(offset.back(), kNone);
+    empty = none;
+    values.assign(offset.back(), none);
   }
   bool Holds(int t, std::size_t j) const {
     const std::size_t f = static_cast<std::size_t>(t);
     return j >= first[f] && j < first[f] + count[f];
   }
   double Get(int t, std::size_t j) const {
-    if (t < 0 || t >= static_cast<int>(first.size()) || !Holds(t, j)) return kNone;
+    if (t < 0 || t >= static_cast<int>(first.size()) || !Holds(t, j)) return empty;
     return values[offset[static_cast<std::size_t>(t)] + j - first[static_cast<std::size_t>(t)]];
   }
   double& At(int t, std::size_t j) {
@@ -50,13 +46,13 @@ class Band {
   std::size_t End(int t) const {
     return first[static_cast<std::size_t>(t)] + count[static_cast<std::size_t>(t)];
   }
-  void Clear() { std::fill(values.begin(), values.end(), kNone); }
 
  private:
   std::vector<std::size_t> first;
   std::vector<std::size_t> count;
   std::vector<std::size_t> offset;
   std::vector<double> values;
+  double empty = 0;
 };
 
 }  // namespace
@@ -67,60 +63,78 @@ std::vector<std::vector<FramePosterior>> PhoneStartPosteriors(
     const std::function<double(std::size_t, int, int)>& emit) {
   const std::size_t n = phones.size();
   if (n == 0 || frames <= 0 || from.size() != n || to.size() != n) return {};
-  Band emission(from, to, frames);
+  // Probabilities rather than logs, each frame's forward values scaled to add up to one: a
+  // product and a sum for each step where logs would need an exponential and a logarithm.
+  // A frame's emissions are taken relative to the likeliest one the forward pass reaches.
+  Band emission(from, to, frames, 0.0);
   for (int t = 0; t < frames; ++t) {
     for (std::size_t j = emission.First(t); j < emission.End(t); ++j) {
       emission.At(t, j) = emit(j / 3, static_cast<int>(j % 3), t);
     }
   }
-  const auto a = [&](std::size_t j, int to) {
-    return phones[j / 3][j % 3][static_cast<std::size_t>(to)];
-  };
-  // Log probability of going from state j to state k in one frame (k == j + 1 across phones
-  // only from an exit).
-  const auto step = [&](std::size_t j, std::size_t k) {
-    if (k < j) return kNone;
-    const std::size_t s = j % 3;
-    if (k / 3 == j / 3) return a(j, static_cast<int>(k % 3));
-    if (k == 3 * (j / 3 + 1)) return a(j, 3);
-    (void)s;
-    return kNone;
-  };
-  Band alpha(from, to, frames);
-  if (emission.Holds(0, 0)) alpha.At(0, 0) = emission.Get(0, 0);
-  for (int t = 1; t < frames; ++t) {
-    for (std::size_t k = alpha.First(t); k < alpha.End(t); ++k) {
-      double sum = kNone;
-      const std::size_t lowest = k >= 3 ? k - 3 : 0;
-      for (std::size_t j = lowest; j <= k; ++j) {
-        const double before = alpha.Get(t - 1, j);
-        if (before == kNone) continue;
-        const double move = step(j, k);
-        if (move != kNone) sum = LogAdd(sum, before + move);
-      }
-      alpha.At(t, k) = sum == kNone ? kNone : sum + emission.Get(t, k);
+  std::vector<PhoneTransitions> p = phones;
+  for (PhoneTransitions& phone : p) {
+    for (auto& row : phone) {
+      for (double& x : row) x = x == kNone ? 0.0 : std::exp(x);
     }
   }
-  Band beta(from, to, frames);
+  const auto exit = [&](std::size_t j) { return p[j / 3][j % 3][3]; };
+  // The probability of going from state j to state k >= j in one frame (into the next phone
+  // only its first state, from an exit).
+  const auto step = [&](std::size_t j, std::size_t k) {
+    if (k / 3 == j / 3) return p[j / 3][j % 3][k % 3];
+    return k == 3 * (j / 3 + 1) ? exit(j) : 0.0;
+  };
+  Band alpha(from, to, frames, 0.0);
+  std::vector<double> scale(static_cast<std::size_t>(frames), 1.0);
+  if (!alpha.Holds(0, 0)) return {};
+  for (std::size_t j = alpha.First(0); j < alpha.End(0); ++j) emission.At(0, j) = 0;
+  alpha.At(0, 0) = 1;
+  emission.At(0, 0) = 1;
+  for (int t = 1; t < frames; ++t) {
+    double likeliest = kNone;
+    for (std::size_t k = alpha.First(t); k < alpha.End(t); ++k) {
+      double sum = 0;
+      const std::size_t lowest = k >= 3 ? k - 3 : 0;
+      for (std::size_t j = std::max(lowest, alpha.First(t - 1)); j <= k; ++j) {
+        const double before = alpha.Get(t - 1, j);
+        if (before > 0) sum += before * step(j, k);
+      }
+      alpha.At(t, k) = sum;
+      if (sum > 0) likeliest = std::max(likeliest, emission.Get(t, k));
+    }
+    if (likeliest == kNone || !std::isfinite(likeliest)) return {};
+    double total = 0;
+    for (std::size_t k = alpha.First(t); k < alpha.End(t); ++k) {
+      double& e = emission.At(t, k);
+      e = alpha.Get(t, k) > 0 ? std::exp(e - likeliest) : 0.0;
+      alpha.At(t, k) *= e;
+      total += alpha.Get(t, k);
+    }
+    if (!(total > 0) || !std::isfinite(total)) return {};
+    scale[static_cast<std::size_t>(t)] = total;
+    for (std::size_t k = alpha.First(t); k < alpha.End(t); ++k) alpha.At(t, k) /= total;
+  }
+  Band beta(from, to, frames, 0.0);
   const std::size_t lastPhone = 3 * (n - 1);
-  double total = kNone;
+  double whole = 0;
   for (std::size_t j = lastPhone; j < 3 * n; ++j) {
     if (!beta.Holds(frames - 1, j)) continue;
-    beta.At(frames - 1, j) = a(j, 3);
-    total = LogAdd(total, alpha.Get(frames - 1, j) + a(j, 3));
+    beta.At(frames - 1, j) = exit(j);
+    whole += alpha.Get(frames - 1, j) * exit(j);
   }
-  if (total == kNone || !std::isfinite(total)) return {};
+  if (!(whole > 0) || !std::isfinite(whole)) return {};
   for (int t = frames - 2; t >= 0; --t) {
+    const double next = scale[static_cast<std::size_t>(t) + 1];
     for (std::size_t j = beta.First(t); j < beta.End(t); ++j) {
-      double sum = kNone;
+      double sum = 0;
       for (std::size_t k = j; k <= j + 3 && k < 3 * n; ++k) {
+        const double e = emission.Get(t + 1, k);
+        if (e == 0) continue;
         const double move = step(j, k);
-        if (move == kNone) continue;
-        const double after = beta.Get(t + 1, k);
-        if (after == kNone) continue;
-        sum = LogAdd(sum, move + emission.Get(t + 1, k) + after);
+        if (move > 0) sum += move * e * beta.Get(t + 1, k);
       }
-      beta.At(t, j) = sum;
+      beta.At(t, j) = sum / next;
     }
   }
   std::vector<std::vector<FramePosterior>> out(n);
@@ -128,16 +142,12 @@ std::vector<std::vector<FramePosterior>> PhoneStartPosteriors(
   for (std::size_t i = 1; i < n; ++i) {
     const std::size_t k = 3 * i;
     for (int t = std::max(1, from[i]); t < std::min(frames, to[i]); ++t) {
-      const double entry = emission.Get(t, k) + beta.Get(t, k);
-      if (entry == kNone) continue;
-      double sum = kNone;
-      for (std::size_t j = k - 3; j < k; ++j) {
-        const double before = alpha.Get(t - 1, j);
-        if (before != kNone && a(j, 3) != kNone) sum = LogAdd(sum, before + a(j, 3));
-      }
-      if (sum == kNone) continue;
-      const double p = std::exp(sum + entry - total);
-      if (p > 0) out[i].push_back({t, p});
+      const double entry = emission.Get(t, k) * beta.Get(t, k);
+      if (!(entry > 0)) continue;
+      double sum = 0;
+      for (std::size_t j = k - 3; j < k; ++j) sum += alpha.Get(t - 1, j) * exit(j);
+      const double posterior = sum * entry / (scale[static_cast<std::size_t>(t)] * whole);
+      if (posterior > 0 && std::isfinite(posterior)) out[i].push_back({t, posterior});
     }
   }
   return out;
