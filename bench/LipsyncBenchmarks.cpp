@@ -2,8 +2,12 @@
 // recording aligned whole, and one of about 40 s split into utterances.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
+#include <limits>
 #include <optional>
 #include <string>
 #include <vector>
@@ -11,6 +15,7 @@
 #include "AutoKey.h"
 #include "Pelkowaves.h"
 #include "Resampler.h"
+#include "phonePosteriors.h"
 
 namespace {
 
@@ -131,8 +136,61 @@ void BM_AutoKeyLong_Baseline(benchmark::State& state) {
   RunResampling(state, LongSpeechClip());
 }
 
+// A 20 s utterance of 200 phones, each phone within 25 frames of its 10 frames, as the widest
+// of the phone edges' posterior passes asks; the emissions a made-up function of their place.
+struct PosteriorChain {
+  std::vector<lipsync::PhoneTransitions> phones;
+  std::vector<int> from;
+  std::vector<int> to;
+  int frames = 2000;
+  PosteriorChain() {
+    lipsync::PhoneTransitions a;
+    for (auto& row : a) row.fill(-std::numeric_limits<double>::infinity());
+    for (std::size_t s = 0; s < 3; ++s) {
+      a[s][s] = std::log(0.6);
+      a[s][s + 1] = std::log(0.4);
+    }
+    for (int i = 0; i < 200; ++i) {
+      phones.push_back(a);
+      from.push_back(std::max(0, 10 * i - 25));
+      to.push_back(std::min(frames, 10 * i + 35));
+    }
+  }
+};
+
+double ChainEmission(std::size_t phone, int state, int frame) {
+  const int near = std::abs(static_cast<int>(phone) * 10 + state * 3 - frame);
+  return -0.1 * static_cast<double>(near % 17);
+}
+
+void BM_PhoneStartPosteriors(benchmark::State& state) {
+  const PosteriorChain c;
+  for (auto _ : state) {
+    const auto starts =
+        lipsync::PhoneStartPosteriors(c.phones, c.from, c.to, c.frames, ChainEmission);
+    benchmark::DoNotOptimize(starts.data());
+  }
+}
+
+// The same chain's emissions alone, each asked for once: what the pass adds to them.
+void BM_PhoneStartPosteriors_Baseline(benchmark::State& state) {
+  const PosteriorChain c;
+  const std::function<double(std::size_t, int, int)> emit = ChainEmission;
+  for (auto _ : state) {
+    double sum = 0;
+    for (std::size_t i = 0; i < c.phones.size(); ++i) {
+      for (int t = c.from[i]; t < c.to[i]; ++t) {
+        for (int s = 0; s < 3; ++s) sum += emit(i, s, t);
+      }
+    }
+    benchmark::DoNotOptimize(sum);
+  }
+}
+
 }  // namespace
 
+BENCHMARK(BM_PhoneStartPosteriors)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PhoneStartPosteriors_Baseline)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AutoKey)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 BENCHMARK(BM_AutoKey_NotAdapted)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 BENCHMARK(BM_AutoKey_AdaptedSearch)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
