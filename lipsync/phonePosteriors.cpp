@@ -1,6 +1,7 @@
 #include "phonePosteriors.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 
@@ -42,6 +43,8 @@ class Band {
   double& At(int t, std::size_t j) {
     return values[offset[static_cast<std::size_t>(t)] + j - first[static_cast<std::size_t>(t)]];
   }
+  // Frame t's values, the first of them state First(t)'s.
+  double* Row(int t) { return values.data() + offset[static_cast<std::size_t>(t)]; }
   std::size_t First(int t) const { return first[static_cast<std::size_t>(t)]; }
   std::size_t End(int t) const {
     return first[static_cast<std::size_t>(t)] + count[static_cast<std::size_t>(t)];
@@ -72,19 +75,18 @@ std::vector<std::vector<FramePosterior>> PhoneStartPosteriors(
       emission.At(t, j) = emit(j / 3, static_cast<int>(j % 3), t);
     }
   }
-  std::vector<PhoneTransitions> p = phones;
-  for (PhoneTransitions& phone : p) {
-    for (auto& row : phone) {
-      for (double& x : row) x = x == kNone ? 0.0 : std::exp(x);
+  // moves[j][d]: the probability of going from state j to state j + d in one frame (into the
+  // next phone only its first state, from an exit).
+  std::vector<std::array<double, 4>> moves(3 * n);
+  for (std::size_t j = 0; j < moves.size(); ++j) {
+    const PhoneTransitions& a = phones[j / 3];
+    for (std::size_t d = 0; d < 4; ++d) {
+      const std::size_t to = j % 3 + d;
+      const double x = to <= 3 && (to < 3 || j / 3 + 1 < n) ? a[j % 3][to] : kNone;
+      moves[j][d] = x == kNone ? 0.0 : std::exp(x);
     }
   }
-  const auto exit = [&](std::size_t j) { return p[j / 3][j % 3][3]; };
-  // The probability of going from state j to state k >= j in one frame (into the next phone
-  // only its first state, from an exit).
-  const auto step = [&](std::size_t j, std::size_t k) {
-    if (k / 3 == j / 3) return p[j / 3][j % 3][k % 3];
-    return k == 3 * (j / 3 + 1) ? exit(j) : 0.0;
-  };
+  const auto exit = [&](std::size_t j) { return moves[j][3 - j % 3]; };
   Band alpha(from, to, frames, 0.0);
   std::vector<double> scale(static_cast<std::size_t>(frames), 1.0);
   if (!alpha.Holds(0, 0)) return {};
@@ -92,49 +94,63 @@ std::vector<std::vector<FramePosterior>> PhoneStartPosteriors(
   alpha.At(0, 0) = 1;
   emission.At(0, 0) = 1;
   for (int t = 1; t < frames; ++t) {
+    const std::size_t lo = alpha.First(t - 1);
+    const std::size_t hi = alpha.End(t - 1);
+    const double* before = alpha.Row(t - 1);
+    const std::size_t first = alpha.First(t);
+    const std::size_t end = alpha.End(t);
+    double* now = alpha.Row(t);
+    double* e = emission.Row(t);
     double likeliest = kNone;
-    for (std::size_t k = alpha.First(t); k < alpha.End(t); ++k) {
+    for (std::size_t k = first; k < end; ++k) {
       double sum = 0;
-      const std::size_t lowest = k >= 3 ? k - 3 : 0;
-      for (std::size_t j = std::max(lowest, alpha.First(t - 1)); j <= k; ++j) {
-        const double before = alpha.Get(t - 1, j);
-        if (before > 0) sum += before * step(j, k);
+      const std::size_t lowest = std::max(k >= 3 ? k - 3 : 0, lo);
+      for (std::size_t j = lowest; j <= k && j < hi; ++j) {
+        const double b = before[j - lo];
+        if (b > 0) sum += b * moves[j][k - j];
       }
-      alpha.At(t, k) = sum;
-      if (sum > 0) likeliest = std::max(likeliest, emission.Get(t, k));
+      now[k - first] = sum;
+      if (sum > 0) likeliest = std::max(likeliest, e[k - first]);
     }
     if (likeliest == kNone || !std::isfinite(likeliest)) return {};
     double total = 0;
-    for (std::size_t k = alpha.First(t); k < alpha.End(t); ++k) {
-      double& e = emission.At(t, k);
-      e = alpha.Get(t, k) > 0 ? std::exp(e - likeliest) : 0.0;
-      alpha.At(t, k) *= e;
-      total += alpha.Get(t, k);
+    for (std::size_t k = 0; k < end - first; ++k) {
+      e[k] = now[k] > 0 ? std::exp(e[k] - likeliest) : 0.0;
+      now[k] *= e[k];
+      total += now[k];
     }
     if (!(total > 0) || !std::isfinite(total)) return {};
     scale[static_cast<std::size_t>(t)] = total;
-    for (std::size_t k = alpha.First(t); k < alpha.End(t); ++k) alpha.At(t, k) /= total;
+    for (std::size_t k = 0; k < end - first; ++k) now[k] /= total;
   }
   Band beta(from, to, frames, 0.0);
   const std::size_t lastPhone = 3 * (n - 1);
   double whole = 0;
   for (std::size_t j = lastPhone; j < 3 * n; ++j) {
     if (!beta.Holds(frames - 1, j)) continue;
-    beta.At(frames - 1, j) = exit(j);
-    whole += alpha.Get(frames - 1, j) * exit(j);
+    const double out = phones[j / 3][j % 3][3] == kNone ? 0.0 : std::exp(phones[j / 3][j % 3][3]);
+    beta.At(frames - 1, j) = out;
+    whole += alpha.Get(frames - 1, j) * out;
   }
   if (!(whole > 0) || !std::isfinite(whole)) return {};
   for (int t = frames - 2; t >= 0; --t) {
     const double next = scale[static_cast<std::size_t>(t) + 1];
-    for (std::size_t j = beta.First(t); j < beta.End(t); ++j) {
+    const std::size_t lo = beta.First(t + 1);
+    const std::size_t hi = beta.End(t + 1);
+    const double* after = beta.Row(t + 1);
+    const double* e = emission.Row(t + 1);
+    const std::size_t first = beta.First(t);
+    const std::size_t end = beta.End(t);
+    double* now = beta.Row(t);
+    for (std::size_t j = first; j < end; ++j) {
       double sum = 0;
-      for (std::size_t k = j; k <= j + 3 && k < 3 * n; ++k) {
-        const double e = emission.Get(t + 1, k);
-        if (e == 0) continue;
-        const double move = step(j, k);
-        if (move > 0) sum += move * e * beta.Get(t + 1, k);
+      for (std::size_t k = std::max(j, lo); k <= j + 3 && k < hi; ++k) {
+        const double x = e[k - lo];
+        if (x == 0) continue;
+        const double move = moves[j][k - j];
+        if (move > 0) sum += move * x * after[k - lo];
       }
-      beta.At(t, j) = sum / next;
+      now[j - first] = sum / next;
     }
   }
   std::vector<std::vector<FramePosterior>> out(n);
