@@ -257,8 +257,9 @@ constexpr double kPosteriorMostFrames = 3;
 //   then twice more within 25 frames of where the last pass left it, moved 20 at most: in a
 //   room a stretch of the path drifts a phone or more late, and comes back over the later
 //   passes. Under the same transform, so the frames' scores are reused (re-estimating it
-//   before each pass gained no more for three times the cost; one wider pass, 35 frames, or
-//   the likeliest path in the wide band gained less);
+//   before each pass gained no more for three times the cost; one later pass 35 frames wide
+//   a little less for more; 20 frames, the likeliest path in the wide band, or the later
+//   passes only where a start was held at the limit, less; a fourth pass or 30 frames alike);
 // - aligning again under it, offsets and scales (a full transform gained less on other
 //   languages), the posteriors as without adaptation.
 struct SpeakerSettings {
