@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <limits>
 
+#include "vectorClones.h"
+
 namespace lipsync {
 
 namespace {
@@ -58,7 +60,58 @@ MeanTransform MeanTransform::Identity(std::size_t dims) {
 }
 
 MeanTransformStats::MeanTransformStats(std::size_t n)
-    : dims(n), g(n * (n + 1) * (n + 1), 0), k(n * (n + 1), 0) {}
+    : dims(n),
+      stride(n <= kRowLanes ? kRowLanes : n),
+      g(stride * (n + 1) * (n + 2) / 2, 0),
+      k(stride * (n + 1), 0) {}
+
+namespace {
+
+// The place of G's (r, c), r <= c, among the upper triangle's pairs of an n square.
+std::size_t PairOf(std::size_t n, std::size_t r, std::size_t c) {
+  return r * n - r * (r - 1) / 2 + (c - r);
+}
+
+// Every row's upper triangle of G += w x x' (w the row's weight) and k += t x, pair by pair,
+// each product formed as (w x_r) x_c; rows side by side, `lanes` to a pair (padded with
+// rows of no weight), for `n` values of x.
+template <std::size_t lanes>
+PELKO_INTO_CLONES void AddOuter(double* __restrict g, double* __restrict k,
+                                const double* __restrict weight, const double* __restrict target,
+                                const double* __restrict x, double* __restrict wr, std::size_t n,
+                                std::size_t stride) {
+  const std::size_t m = lanes > 0 ? lanes : stride;
+  for (std::size_t r = 0; r < n; ++r) {
+    const double xr = x[r];
+    for (std::size_t i = 0; i < m; ++i) {
+      wr[i] = weight[i] * xr;
+      k[r * m + i] += target[i] * xr;
+    }
+    for (std::size_t c = r; c < n; ++c, g += m) {
+      const double xc = x[c];
+      for (std::size_t i = 0; i < m; ++i) g[i] += wr[i] * xc;
+    }
+  }
+}
+
+// A fixed width the compiler fills vector registers with (the model's streams are 13 long);
+// the vector registers of AVX2 where the processor has them.
+PELKO_VECTOR_CLONES
+void AddOuterProducts(double* g, double* k, const double* weight, const double* target,
+                      const double* x, double* scratch, std::size_t n, std::size_t stride) {
+  if (stride == MeanTransformStats::kRowLanes) {
+    AddOuter<MeanTransformStats::kRowLanes>(g, k, weight, target, x, scratch, n, stride);
+  } else {
+    AddOuter<0>(g, k, weight, target, x, scratch, n, stride);
+  }
+}
+
+}  // namespace
+
+double MeanTransformStats::G(std::size_t row, std::size_t r, std::size_t c) const {
+  if (c < r) std::swap(r, c);
+  return g[PairOf(dims + 1, r, c) * stride + row];
+}
 
 void MeanTransformStats::Add(const float* mean, const float* inverseVariance, double frames,
                              const double* frameSum) {
@@ -69,17 +122,15 @@ void MeanTransformStats::Add(const float* mean, const float* inverseVariance, do
   x.resize(n);
   x[0] = 1;
   for (std::size_t j = 0; j < dims; ++j) x[j + 1] = mean[j];
+  weights.assign(3 * stride, 0);
+  double* weight = weights.data();
+  double* target = weights.data() + stride;
   for (std::size_t i = 0; i < dims; ++i) {
-    const double weight = frames * inverseVariance[i];
-    const double target = frameSum[i] * inverseVariance[i];
-    double* row = g.data() + i * n * n;
-    double* right = k.data() + i * n;
-    for (std::size_t r = 0; r < n; ++r) {
-      const double wr = weight * x[r];
-      for (std::size_t c = r; c < n; ++c) row[r * n + c] += wr * x[c];
-      right[r] += target * x[r];
-    }
+    weight[i] = frames * inverseVariance[i];
+    target[i] = frameSum[i] * inverseVariance[i];
   }
+  AddOuterProducts(g.data(), k.data(), weight, target, x.data(), weights.data() + 2 * stride, n,
+                   stride);
 }
 
 void MeanTransformStats::Merge(const MeanTransformStats& other) {
@@ -108,16 +159,13 @@ MeanTransform EstimateMeanTransform(const MeanTransformStats& stats, MeanTransfo
       free.push_back(0);
       if (kind == MeanTransformKind::Scale) free.push_back(i + 1);
     }
-    const double* upper = stats.G(i);
-    const auto g = [&](std::size_t r, std::size_t c) {
-      return r <= c ? upper[r * n + c] : upper[c * n + r];
-    };
-    const double* k = stats.K(i);
+    const auto g = [&](std::size_t r, std::size_t c) { return stats.G(i, r, c); };
+    const auto k = [&](std::size_t r) { return stats.K(i, r); };
     const std::size_t m = free.size();
     std::vector<double> system(m * m);
     std::vector<double> rhs(m);
     for (std::size_t r = 0; r < m; ++r) {
-      double right = k[free[r]];
+      double right = k(free[r]);
       for (std::size_t c = 0; c < n; ++c) {
         if (std::find(free.begin(), free.end(), c) == free.end()) {
           right -= g(free[r], c) * unchanged[c];

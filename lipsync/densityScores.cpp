@@ -3,13 +3,7 @@
 #include <algorithm>
 #include <limits>
 
-// Where the processor has them, eight densities are scored in one AVX2 register: the same
-// float operations in the same order, so the same scores, in half the instructions.
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
-#define PELKO_VECTOR_CLONES __attribute__((target_clones("avx2", "default")))
-#else
-#define PELKO_VECTOR_CLONES
-#endif
+#include "vectorClones.h"
 
 namespace lipsync {
 
