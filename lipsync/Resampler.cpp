@@ -25,6 +25,13 @@ float SampleAt(const ClipAudio& audio, std::size_t frame, int channel) {
 
 }  // namespace
 
+short RoundedSample(float v) {
+  // Half away from zero, as lround, without its call: v +- 0.5 is exact in a double.
+  const double d = v;
+  if (!(d == d)) return 0;
+  return static_cast<short>(static_cast<long>(d >= 0 ? d + 0.5 : d - 0.5));
+}
+
 bool ResampleTo16kMono(const ClipAudio& audio, std::size_t first, std::size_t end,
                        std::vector<short>& out, const std::function<bool(double)>& step) {
   out.clear();
@@ -61,7 +68,7 @@ bool ResampleTo16kMono(const ClipAudio& audio, std::size_t first, std::size_t en
       for (long i = 0; i < data.output_frames_gen; ++i) {
         const float v =
             std::clamp(converted[static_cast<std::size_t>(i)] * 32767.0f, -32768.0f, 32767.0f);
-        out.push_back(static_cast<short>(std::lround(v)));
+        out.push_back(RoundedSample(v));
       }
       data.data_in += data.input_frames_used;
       data.input_frames -= data.input_frames_used;

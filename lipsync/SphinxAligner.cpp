@@ -745,16 +745,12 @@ std::vector<float> SphinxAligner::PhoneScorer::TransformedMeans(
   std::vector<float> out = meansByDim;
   const auto d = static_cast<std::size_t>(densities);
   const std::size_t dims = Dims();
-  std::vector<float> moved(dims);
   for (std::size_t c = 0; c < codebooks && c < used.size(); ++c) {
     if (!used[c]) continue;
     for (std::size_t s = 0, offset = 0; s < lengths.size(); offset += Length(s), ++s) {
       if (s >= transforms.size() || transforms[s].dims != Length(s)) continue;
       const std::size_t base = c * d * dims + offset * d;
-      for (std::size_t k = 0; k < d; ++k) {
-        ApplyMeanTransform(transforms[s], means.data() + base + k * Length(s), moved.data());
-        for (std::size_t i = 0; i < Length(s); ++i) out[base + i * d + k] = moved[i];
-      }
+      ApplyMeanTransformByDim(transforms[s], meansByDim.data() + base, d, out.data() + base);
     }
   }
   return out;

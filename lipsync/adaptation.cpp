@@ -195,6 +195,44 @@ void ApplyMeanTransform(const MeanTransform& transform, const float* mean, float
   }
 }
 
+namespace {
+
+// Means scored together, kept in vector registers through every dimension.
+constexpr std::size_t kMeanBlock = 8;
+
+PELKO_VECTOR_CLONES
+void TransformRows(const double* a, const double* b, std::size_t n, const float* in,
+                   std::size_t count, float* out) {
+  const std::size_t blocked = count - count % kMeanBlock;
+  for (std::size_t i = 0; i < n; ++i) {
+    const double* row = a + i * n;
+    for (std::size_t k0 = 0; k0 < blocked; k0 += kMeanBlock) {
+      double sum[kMeanBlock];
+      for (std::size_t m = 0; m < kMeanBlock; ++m) sum[m] = b[i];
+      for (std::size_t j = 0; j < n; ++j) {
+        const float* mean = in + j * count + k0;
+        for (std::size_t m = 0; m < kMeanBlock; ++m) sum[m] += row[j] * mean[m];
+      }
+      for (std::size_t m = 0; m < kMeanBlock; ++m) {
+        out[i * count + k0 + m] = static_cast<float>(sum[m]);
+      }
+    }
+    for (std::size_t k = blocked; k < count; ++k) {
+      double sum = b[i];
+      for (std::size_t j = 0; j < n; ++j) sum += row[j] * in[j * count + k];
+      out[i * count + k] = static_cast<float>(sum);
+    }
+  }
+}
+
+}  // namespace
+
+void ApplyMeanTransformByDim(const MeanTransform& transform, const float* meansByDim,
+                             std::size_t count, float* outByDim) {
+  TransformRows(transform.a.data(), transform.b.data(), transform.dims, meansByDim, count,
+                outByDim);
+}
+
 std::string MllrText(const std::vector<MeanTransform>& streams) {
   std::string out = "1\n" + std::to_string(streams.size()) + "\n";
   char number[32];

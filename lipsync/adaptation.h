@@ -67,6 +67,11 @@ MeanTransform EstimateMeanTransform(const MeanTransformStats& stats, MeanTransfo
 // `out` = A `mean` + b, `dims` values each.
 void ApplyMeanTransform(const MeanTransform& transform, const float* mean, float* out);
 
+// ApplyMeanTransform to each of `count` means at once, both `meansByDim` and `outByDim` dim by
+// dim (`count` values each): the same sums in the same order, so the same values.
+void ApplyMeanTransformByDim(const MeanTransform& transform, const float* meansByDim,
+                             std::size_t count, float* outByDim);
+
 // The transforms of a model's streams (one regression class) as the recogniser reads them
 // from a file: the class and stream counts, then per stream its length, A row by row, b and
 // a variance scale of 1.

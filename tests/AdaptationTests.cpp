@@ -204,3 +204,28 @@ TEST(Adaptation, sumsAreThoseOfTheirDefinition) {
     }
   }
 }
+
+TEST(Adaptation, meansMovedDimByDimAreThoseMovedOneByOne) {
+  for (const std::size_t dims : {std::size_t{3}, std::size_t{13}}) {
+    MeanTransform t = MeanTransform::Identity(dims);
+    for (std::size_t i = 0; i < dims * dims; ++i)
+      t.a[i] += 0.01 * std::sin(3.7 * static_cast<double>(i));
+    for (std::size_t i = 0; i < dims; ++i) t.b[i] = std::cos(static_cast<double>(i));
+    for (const std::size_t count :
+         {std::size_t{1}, std::size_t{8}, std::size_t{13}, std::size_t{130}}) {
+      std::vector<float> byDim(dims * count), moved(dims * count);
+      for (std::size_t j = 0; j < byDim.size(); ++j) {
+        byDim[j] = static_cast<float>(5 * std::sin(0.37 * static_cast<double>(j)));
+      }
+      lipsync::ApplyMeanTransformByDim(t, byDim.data(), count, moved.data());
+      for (std::size_t k = 0; k < count; ++k) {
+        std::vector<float> mean(dims), one(dims);
+        for (std::size_t j = 0; j < dims; ++j) mean[j] = byDim[j * count + k];
+        ApplyMeanTransform(t, mean.data(), one.data());
+        for (std::size_t j = 0; j < dims; ++j) {
+          EXPECT_EQ(moved[j * count + k], one[j]) << dims << "x" << count << ": " << k << " " << j;
+        }
+      }
+    }
+  }
+}

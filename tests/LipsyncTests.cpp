@@ -1099,3 +1099,23 @@ TEST(Resampler, EightBitStereoBecomes16kMono) {
   ASSERT_TRUE(ResampleTo16kMono(audio, 1000, 3000, out));
   EXPECT_NEAR(static_cast<double>(out.size()), 4000, 40);
 }
+
+TEST(Resampler, ConvertedValuesRoundHalfAwayFromZero) {
+  struct Case {
+    float value;
+    short want;
+  };
+  const Case cases[] = {{0.0f, 0},           {0.5f, 1},         {-0.5f, -1},
+                        {2.5f, 3},           {-2.5f, -3},       {1.4999999f, 1},
+                        {0.49999997f, 0},    {-0.49999997f, 0}, {32767.0f, 32767},
+                        {-32768.0f, -32768}, {32766.5f, 32767}, {-7.75f, -8}};
+  for (const Case& c : cases) EXPECT_EQ(RoundedSample(c.value), c.want) << c.value;
+  EXPECT_EQ(RoundedSample(std::numeric_limits<float>::quiet_NaN()), 0);
+  // Each half and the floats either side of it, as lround rounds them.
+  for (int twice = -80; twice <= 80; ++twice) {
+    const float half = 0.5f * static_cast<float>(twice);
+    for (const float v : {std::nextafter(half, -100.0f), half, std::nextafter(half, 100.0f)}) {
+      EXPECT_EQ(RoundedSample(v), static_cast<short>(std::lround(v))) << v;
+    }
+  }
+}
