@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <limits>
 
 #include "vectorClones.h"
@@ -73,36 +74,47 @@ std::size_t PairOf(std::size_t n, std::size_t r, std::size_t c) {
 }
 
 // Every row's upper triangle of G += w x x' (w the row's weight) and k += t x, pair by pair,
-// each product formed as (w x_r) x_c; rows side by side, `lanes` to a pair (padded with
-// rows of no weight), for `n` values of x.
-template <std::size_t lanes>
-PELKO_INTO_CLONES void AddOuter(double* __restrict g, double* __restrict k,
-                                const double* __restrict weight, const double* __restrict target,
-                                const double* __restrict x, double* __restrict wr, std::size_t n,
-                                std::size_t stride) {
-  const std::size_t m = lanes > 0 ? lanes : stride;
+// each product formed as (w x_r) x_c: rows side by side, `stride` to a pair, for `n` values of
+// x.
+void AddOuter(double* g, double* k, const double* weight, const double* target, const double* x,
+              std::size_t n, std::size_t stride) {
   for (std::size_t r = 0; r < n; ++r) {
     const double xr = x[r];
-    for (std::size_t i = 0; i < m; ++i) {
-      wr[i] = weight[i] * xr;
-      k[r * m + i] += target[i] * xr;
-    }
-    for (std::size_t c = r; c < n; ++c, g += m) {
+    for (std::size_t i = 0; i < stride; ++i) k[r * stride + i] += target[i] * xr;
+    for (std::size_t c = r; c < n; ++c, g += stride) {
       const double xc = x[c];
-      for (std::size_t i = 0; i < m; ++i) g[i] += wr[i] * xc;
+      for (std::size_t i = 0; i < stride; ++i) g[i] += weight[i] * xr * xc;
     }
   }
 }
 
-// A fixed width the compiler fills vector registers with (the model's streams are 13 long);
-// the vector registers of AVX2 where the processor has them.
+// Four rows' values in one vector: written out, so that no optimiser turns the loops over
+// pairs into shuffles of rows.
+using Lanes = double __attribute__((vector_size(4 * sizeof(double))));
+constexpr std::size_t kLanes = 4;
+
+PELKO_INTO_CLONES void AddLanes(double* sums, const double* weight, double a, double b) {
+  for (std::size_t q = 0; q < MeanTransformStats::kRowLanes; q += kLanes) {
+    Lanes s;
+    Lanes w;
+    std::memcpy(&s, sums + q, sizeof s);
+    std::memcpy(&w, weight + q, sizeof w);
+    s += w * a * b;
+    std::memcpy(sums + q, &s, sizeof s);
+  }
+}
+
+// The same for rows of the fixed width, the vector registers of AVX2 where the processor has
+// them.
 PELKO_VECTOR_CLONES
-void AddOuterProducts(double* g, double* k, const double* weight, const double* target,
-                      const double* x, double* scratch, std::size_t n, std::size_t stride) {
-  if (stride == MeanTransformStats::kRowLanes) {
-    AddOuter<MeanTransformStats::kRowLanes>(g, k, weight, target, x, scratch, n, stride);
-  } else {
-    AddOuter<0>(g, k, weight, target, x, scratch, n, stride);
+void AddOuterLanes(double* g, double* k, const double* weight, const double* target,
+                   const double* x, std::size_t n) {
+  for (std::size_t r = 0; r < n; ++r) {
+    const double xr = x[r];
+    AddLanes(k + r * MeanTransformStats::kRowLanes, target, xr, 1);
+    for (std::size_t c = r; c < n; ++c, g += MeanTransformStats::kRowLanes) {
+      AddLanes(g, weight, xr, x[c]);
+    }
   }
 }
 
@@ -122,15 +134,18 @@ void MeanTransformStats::Add(const float* mean, const float* inverseVariance, do
   x.resize(n);
   x[0] = 1;
   for (std::size_t j = 0; j < dims; ++j) x[j + 1] = mean[j];
-  weights.assign(3 * stride, 0);
+  weights.assign(2 * stride, 0);
   double* weight = weights.data();
   double* target = weights.data() + stride;
   for (std::size_t i = 0; i < dims; ++i) {
     weight[i] = frames * inverseVariance[i];
     target[i] = frameSum[i] * inverseVariance[i];
   }
-  AddOuterProducts(g.data(), k.data(), weight, target, x.data(), weights.data() + 2 * stride, n,
-                   stride);
+  if (stride == kRowLanes) {
+    AddOuterLanes(g.data(), k.data(), weight, target, x.data(), n);
+  } else {
+    AddOuter(g.data(), k.data(), weight, target, x.data(), n, stride);
+  }
 }
 
 void MeanTransformStats::Merge(const MeanTransformStats& other) {

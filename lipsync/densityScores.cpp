@@ -10,7 +10,7 @@ namespace lipsync {
 namespace {
 
 // Densities scored together, kept in vector registers through every dimension.
-constexpr std::size_t kBlock = 8;
+constexpr std::size_t kBlock = 32;
 
 // Density `k` placed among the best so far, after those that score as well.
 void Offer(DensityTop& top, double score, int k) {
