@@ -48,10 +48,19 @@ bool ResampleTo16kMono(const ClipAudio& audio, std::size_t first, std::size_t en
   std::vector<float> converted(static_cast<std::size_t>(kBlock * ratio) + 64);
   for (std::size_t at = first; at < end || at == first;) {
     const std::size_t n = std::min(kBlock, end - at);
-    for (std::size_t i = 0; i < n; ++i) {
-      float sum = 0.0f;
-      for (int c = 0; c < audio.channels; ++c) sum += SampleAt(audio, at + i, c);
-      in[i] = sum / static_cast<float>(audio.channels);
+    if (audio.channels == 1 && audio.bitsPerSample != 8 && (at + n) * 2 <= audio.bytes) {
+      // 16-bit mono wholly inside the clip, as SampleAt reads it (0 + v / 32768, over 1 channel).
+      const unsigned char* bytes = audio.data + at * 2;
+      for (std::size_t i = 0; i < n; ++i) {
+        const auto value = static_cast<std::int16_t>(bytes[2 * i] | bytes[2 * i + 1] << 8);
+        in[i] = static_cast<float>(value) / 32768.0f;
+      }
+    } else {
+      for (std::size_t i = 0; i < n; ++i) {
+        float sum = 0.0f;
+        for (int c = 0; c < audio.channels; ++c) sum += SampleAt(audio, at + i, c);
+        in[i] = sum / static_cast<float>(audio.channels);
+      }
     }
     at += n;
     const bool last = at >= end;

@@ -1100,6 +1100,31 @@ TEST(Resampler, EightBitStereoBecomes16kMono) {
   EXPECT_NEAR(static_cast<double>(out.size()), 4000, 40);
 }
 
+TEST(Resampler, SixteenBitMonoReadsAsTheSameSoundInStereo) {
+  // 1.5 s at 22050 Hz: a mono clip, and the same sound in both channels of a stereo one.
+  std::vector<unsigned char> mono, stereo;
+  for (int i = 0; i < 33075; ++i) {
+    const auto v = static_cast<std::int16_t>(12000 * std::sin(0.05 * i) + (i % 7) * 300 - 900);
+    for (int copy = 0; copy < 3; ++copy) {
+      std::vector<unsigned char>& to = copy == 0 ? mono : stereo;
+      to.push_back(static_cast<unsigned char>(v & 0xff));
+      to.push_back(static_cast<unsigned char>((v >> 8) & 0xff));
+    }
+  }
+  std::vector<short> fromMono, fromStereo;
+  ASSERT_TRUE(ResampleTo16kMono({mono.data(), mono.size(), 22050, 1, 16}, 0, 33075, fromMono));
+  ASSERT_TRUE(
+      ResampleTo16kMono({stereo.data(), stereo.size(), 22050, 2, 16}, 0, 33075, fromStereo));
+  EXPECT_EQ(fromMono, fromStereo);
+  EXPECT_NEAR(static_cast<double>(fromMono.size()), 24000, 40);
+  // A clip cut short inside its last sample reads silence there, as in stereo.
+  ASSERT_TRUE(
+      ResampleTo16kMono({mono.data(), mono.size() - 1, 22050, 1, 16}, 30000, 33075, fromMono));
+  ASSERT_TRUE(ResampleTo16kMono({stereo.data(), stereo.size() - 3, 22050, 2, 16}, 30000, 33075,
+                                fromStereo));
+  EXPECT_EQ(fromMono, fromStereo);
+}
+
 TEST(Resampler, ConvertedValuesRoundHalfAwayFromZero) {
   struct Case {
     float value;
