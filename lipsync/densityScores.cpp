@@ -1,6 +1,7 @@
 #include "densityScores.h"
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
 
 #include "vectorClones.h"
@@ -9,8 +10,13 @@ namespace lipsync {
 
 namespace {
 
-// Densities scored together, kept in vector registers through every dimension.
-constexpr std::size_t kBlock = 32;
+// Four densities' scores in one vector (the width every x86-64 has), eight vectors a block:
+// eight independent sums in flight, written out so that every optimiser keeps them in
+// registers.
+using Floats = float __attribute__((vector_size(4 * sizeof(float))));
+constexpr std::size_t kWide = 4;
+constexpr std::size_t kVectors = 8;
+constexpr std::size_t kBlock = kVectors * kWide;
 
 // Density `k` placed among the best so far, after those that score as well.
 void Offer(DensityTop& top, double score, int k) {
@@ -24,6 +30,27 @@ void Offer(DensityTop& top, double score, int k) {
   top.density[at] = k;
 }
 
+PELKO_INTO_CLONES Floats Load(const float* from) {
+  Floats v;
+  std::memcpy(&v, from, sizeof v);
+  return v;
+}
+
+// One dimension's term off four densities' sums.
+PELKO_INTO_CLONES void Subtract(Floats& acc, float x, const float* mean, const float* precision) {
+  const Floats diff = x - Load(mean);
+  acc -= diff * diff * Load(precision);
+}
+
+// Whether any of a block's sums beats `floor`.
+PELKO_INTO_CLONES bool AnyOver(const Floats* v, float floor) {
+  const auto over = (v[0] > floor) | (v[1] > floor) | (v[2] > floor) | (v[3] > floor) |
+                    (v[4] > floor) | (v[5] > floor) | (v[6] > floor) | (v[7] > floor);
+  int any = 0;
+  for (std::size_t j = 0; j < kWide; ++j) any |= over[j];
+  return any != 0;
+}
+
 }  // namespace
 
 PELKO_VECTOR_CLONES
@@ -34,23 +61,25 @@ void LikeliestDensities(const float* x, std::size_t length, const float* means,
   top.density.fill(0);
   const std::size_t blocked = count - count % kBlock;
   for (std::size_t k0 = 0; k0 < blocked; k0 += kBlock) {
-    float acc[kBlock];
-    for (std::size_t j = 0; j < kBlock; ++j) acc[j] = norms[k0 + j];
+    Floats v[kVectors];
+    for (std::size_t q = 0; q < kVectors; ++q) v[q] = Load(norms + k0 + q * kWide);
     for (std::size_t i = 0; i < length; ++i) {
       const float* mean = means + i * count + k0;
       const float* precision = precisions + i * count + k0;
-      const float xi = x[i];
-      for (std::size_t j = 0; j < kBlock; ++j) {
-        const float diff = xi - mean[j];
-        acc[j] -= diff * diff * precision[j];
-      }
+      Subtract(v[0], x[i], mean, precision);
+      Subtract(v[1], x[i], mean + kWide, precision + kWide);
+      Subtract(v[2], x[i], mean + 2 * kWide, precision + 2 * kWide);
+      Subtract(v[3], x[i], mean + 3 * kWide, precision + 3 * kWide);
+      Subtract(v[4], x[i], mean + 4 * kWide, precision + 4 * kWide);
+      Subtract(v[5], x[i], mean + 5 * kWide, precision + 5 * kWide);
+      Subtract(v[6], x[i], mean + 6 * kWide, precision + 6 * kWide);
+      Subtract(v[7], x[i], mean + 7 * kWide, precision + 7 * kWide);
     }
     // A block none of whose densities beats the fourth best so far changes nothing.
-    const auto fourth = static_cast<float>(top.score.back());
-    int better = 0;
-    for (std::size_t j = 0; j < kBlock; ++j) better |= acc[j] > fourth ? 1 : 0;
-    if (better == 0) continue;
-    for (std::size_t j = 0; j < kBlock; ++j) Offer(top, acc[j], static_cast<int>(k0 + j));
+    if (!AnyOver(v, static_cast<float>(top.score.back()))) continue;
+    float scores[kBlock];
+    std::memcpy(scores, v, sizeof scores);
+    for (std::size_t j = 0; j < kBlock; ++j) Offer(top, scores[j], static_cast<int>(k0 + j));
   }
   for (std::size_t k = blocked; k < count; ++k) {
     float acc = norms[k];
