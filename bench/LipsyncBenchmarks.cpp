@@ -1,5 +1,7 @@
 // The auto-key's CPU per second of audio, against the resampling it starts with: a short
-// recording aligned whole, and one of about 40 s split into utterances.
+// recording aligned whole, and one of about 40 s split into utterances. Its hot loops against
+// their plain forms: a frame's best densities, the sums that move the model's means, and the
+// phone edges' posterior pass against its emissions alone.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -8,13 +10,17 @@
 #include <filesystem>
 #include <functional>
 #include <limits>
+#include <numeric>
 #include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "AutoKey.h"
 #include "Pelkowaves.h"
 #include "Resampler.h"
+#include "adaptation.h"
+#include "densityScores.h"
 #include "phonePosteriors.h"
 
 namespace {
@@ -187,10 +193,110 @@ void BM_PhoneStartPosteriors_Baseline(benchmark::State& state) {
   }
 }
 
+// One codebook of the model's shape: 3 streams of 13 values, 128 densities each, dim by dim.
+struct Codebook {
+  static constexpr std::size_t kDims = 13;
+  static constexpr std::size_t kDensities = 128;
+  std::vector<float> x, means, precisions, norms;
+  Codebook() {
+    std::mt19937 random(5);
+    std::normal_distribution<float> normal(0.0f, 1.0f);
+    std::uniform_real_distribution<float> positive(0.1f, 2.0f);
+    x.resize(3 * kDims);
+    for (float& v : x) v = normal(random);
+    for (std::size_t i = 0; i < 3 * kDims * kDensities; ++i) {
+      means.push_back(normal(random));
+      precisions.push_back(positive(random));
+    }
+    for (std::size_t i = 0; i < 3 * kDensities; ++i) norms.push_back(-5 * positive(random));
+  }
+};
+
+void BM_AutoKeyDensities(benchmark::State& state) {
+  const Codebook c;
+  lipsync::DensityTop top;
+  for (auto _ : state) {
+    for (std::size_t s = 0; s < 3; ++s) {
+      const std::size_t at = s * Codebook::kDims * Codebook::kDensities;
+      lipsync::LikeliestDensities(c.x.data() + s * Codebook::kDims, Codebook::kDims,
+                                  c.means.data() + at, c.precisions.data() + at,
+                                  c.norms.data() + s * Codebook::kDensities, Codebook::kDensities,
+                                  top);
+      benchmark::DoNotOptimize(top);
+    }
+  }
+}
+
+// Each density scored on its own, then the best four picked.
+void BM_AutoKeyDensities_Baseline(benchmark::State& state) {
+  const Codebook c;
+  std::vector<float> score(Codebook::kDensities);
+  std::vector<int> order(Codebook::kDensities);
+  for (auto _ : state) {
+    for (std::size_t s = 0; s < 3; ++s) {
+      const std::size_t at = s * Codebook::kDims * Codebook::kDensities;
+      for (std::size_t k = 0; k < Codebook::kDensities; ++k) {
+        float acc = c.norms[s * Codebook::kDensities + k];
+        for (std::size_t i = 0; i < Codebook::kDims; ++i) {
+          const float diff =
+              c.x[s * Codebook::kDims + i] - c.means[at + i * Codebook::kDensities + k];
+          acc -= diff * diff * c.precisions[at + i * Codebook::kDensities + k];
+        }
+        score[k] = acc;
+      }
+      std::iota(order.begin(), order.end(), 0);
+      std::partial_sort(order.begin(), order.begin() + 4, order.end(), [&](int a, int b) {
+        return score[static_cast<std::size_t>(a)] > score[static_cast<std::size_t>(b)];
+      });
+      benchmark::DoNotOptimize(order.data());
+    }
+  }
+}
+
+// One stream's sums for moving its means, a Gaussian at a time.
+void BM_AutoKeyTransformSums(benchmark::State& state) {
+  const Codebook c;
+  lipsync::MeanTransformStats stats(Codebook::kDims);
+  const std::vector<double> sum(Codebook::kDims, 0.5);
+  std::size_t k = 0;
+  for (auto _ : state) {
+    const std::size_t at = (k++ % Codebook::kDensities) * Codebook::kDims;
+    stats.Add(c.means.data() + at, c.precisions.data() + at, 1.5, sum.data());
+  }
+  benchmark::DoNotOptimize(stats.Occupancy());
+}
+
+// The same sums row by row, a row's symmetric G by its upper triangle.
+void BM_AutoKeyTransformSums_Baseline(benchmark::State& state) {
+  const Codebook c;
+  constexpr std::size_t n = Codebook::kDims + 1;
+  std::vector<double> g(Codebook::kDims * n * n, 0), k(Codebook::kDims * n, 0), x(n, 1);
+  const std::vector<double> sum(Codebook::kDims, 0.5);
+  std::size_t d = 0;
+  for (auto _ : state) {
+    const std::size_t at = (d++ % Codebook::kDensities) * Codebook::kDims;
+    for (std::size_t j = 0; j < Codebook::kDims; ++j) x[j + 1] = c.means[at + j];
+    for (std::size_t i = 0; i < Codebook::kDims; ++i) {
+      const double weight = 1.5 * c.precisions[at + i];
+      const double target = sum[i] * c.precisions[at + i];
+      for (std::size_t r = 0; r < n; ++r) {
+        const double wr = weight * x[r];
+        for (std::size_t col = r; col < n; ++col) g[(i * n + r) * n + col] += wr * x[col];
+        k[i * n + r] += target * x[r];
+      }
+    }
+    benchmark::DoNotOptimize(g.data());
+  }
+}
+
 }  // namespace
 
 BENCHMARK(BM_PhoneStartPosteriors)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PhoneStartPosteriors_Baseline)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AutoKeyDensities);
+BENCHMARK(BM_AutoKeyDensities_Baseline);
+BENCHMARK(BM_AutoKeyTransformSums);
+BENCHMARK(BM_AutoKeyTransformSums_Baseline);
 BENCHMARK(BM_AutoKey)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 BENCHMARK(BM_AutoKey_NotAdapted)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 BENCHMARK(BM_AutoKey_AdaptedSearch)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();

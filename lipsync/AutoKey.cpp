@@ -153,23 +153,23 @@ double ThreadCpuSeconds() {
 // The edge between phones i - 1 and i moved to the strongest change of the spectrum from `back`
 // before it to `ahead` after it, each phone keeping its least time; with a `width`, the
 // change weighed by its nearness to `centre` (StrongestChangeNear).
-void MoveEdgeToStrongestChange(const std::vector<short>& piece, std::size_t i, double back,
-                               double ahead, std::vector<double>& starts, std::vector<double>& ends,
+void MoveEdgeToStrongestChange(BandEnergyCache& spectrum, std::size_t i, double back, double ahead,
+                               std::vector<double>& starts, std::vector<double>& ends,
                                const EdgeCurve& curve = {}) {
   const SearchSpan span =
       VowelEndSpan(starts[i - 1], ends[i - 1], ends[i], back, ahead, kPhoneKeepSeconds);
   if (span.to <= span.from) return;
-  const double moved = StrongestChangeNear(piece, span.from, span.to, curve.centre, curve.width);
+  const double moved = StrongestChangeNear(spectrum, span.from, span.to, curve.centre, curve.width);
   ends[i - 1] = moved;
   starts[i] = moved;
 }
 
 // Each edge from a stop into a vowel to the strongest change of the spectrum near it.
-void MoveStopReleases(const std::vector<short>& piece, const std::vector<AlignedPhone>& phones,
+void MoveStopReleases(BandEnergyCache& spectrum, const std::vector<AlignedPhone>& phones,
                       std::vector<double>& starts, std::vector<double>& ends) {
   for (std::size_t i = 1; i < phones.size(); ++i) {
     if (!IsStopIntoVowel(phones, i - 1)) continue;
-    MoveEdgeToStrongestChange(piece, i, kStopReleaseSeconds, kStopReleaseSeconds, starts, ends);
+    MoveEdgeToStrongestChange(spectrum, i, kStopReleaseSeconds, kStopReleaseSeconds, starts, ends);
   }
 }
 
@@ -185,28 +185,28 @@ EdgeCurve PosteriorCurve(const std::vector<AlignedPhone>& phones, std::size_t i,
 
 // Each edge from a fricative into a vowel to the strongest change near the vowel's posterior
 // start, where it holds.
-void MoveFricativeReleases(const std::vector<short>& piece, const std::vector<AlignedPhone>& phones,
+void MoveFricativeReleases(BandEnergyCache& spectrum, const std::vector<AlignedPhone>& phones,
                            std::vector<double>& starts, std::vector<double>& ends) {
   for (std::size_t i = 1; i < phones.size(); ++i) {
     if (!IsFricativeIntoVowel(phones, i - 1)) continue;
     const EdgeCurve curve = PosteriorCurve(phones, i, starts, 0);
     if (curve.width <= 0) continue;
-    MoveEdgeToStrongestChange(piece, i, kFricativeReleaseSeconds, kFricativeReleaseSeconds, starts,
-                              ends, curve);
+    MoveEdgeToStrongestChange(spectrum, i, kFricativeReleaseSeconds, kFricativeReleaseSeconds,
+                              starts, ends, curve);
   }
 }
 
 // Each edge from T, D, K or G into a vowel to the strongest change near where the voice starts,
 // where the vowel's posterior start holds.
-void MoveBreathReleases(const std::vector<short>& piece, const std::vector<AlignedPhone>& phones,
+void MoveBreathReleases(BandEnergyCache& spectrum, const std::vector<AlignedPhone>& phones,
                         std::vector<double>& starts, std::vector<double>& ends) {
   for (std::size_t i = 1; i < phones.size(); ++i) {
     if (!IsStopIntoVowel(phones, i - 1)) continue;
     if (phones[i - 1].phone == "P" || phones[i - 1].phone == "B") continue;
     const EdgeCurve curve = PosteriorCurve(phones, i, starts, kBreathReleaseShiftSeconds);
     if (curve.width <= 0) continue;
-    MoveEdgeToStrongestChange(piece, i, kBreathReleaseSeconds, kBreathReleaseSeconds, starts, ends,
-                              curve);
+    MoveEdgeToStrongestChange(spectrum, i, kBreathReleaseSeconds, kBreathReleaseSeconds, starts,
+                              ends, curve);
   }
 }
 
@@ -218,6 +218,7 @@ void MoveBreathReleases(const std::vector<short>& piece, const std::vector<Align
 void PlacePhoneEdges(const std::vector<short>& piece, const std::vector<AlignedPhone>& phones,
                      bool english, std::vector<double>& starts, std::vector<double>& ends) {
   EdgeSeconds(phones, kAlignerFrameSeconds, kAlignerOffsetSeconds, starts, ends);
+  BandEnergyCache spectrum(piece);
   for (std::size_t i = 1; i < phones.size(); ++i) {
     const std::string& next = phones[i].phone;
     if (next == "SIL" || IsModelVowel(next) || (english && IsDarkL(phones, i))) continue;
@@ -225,14 +226,14 @@ void PlacePhoneEdges(const std::vector<short>& piece, const std::vector<AlignedP
     const bool afterVowel =
         IsModelVowel(phones[i - 1].phone) || (english && IsDarkL(phones, i - 1));
     if (!afterVowel) continue;
-    MoveEdgeToStrongestChange(piece, i, kVowelEndBackSeconds, kVowelEndAheadSeconds, starts, ends,
-                              PosteriorCurve(phones, i, starts, kVowelEndShiftSeconds));
+    MoveEdgeToStrongestChange(spectrum, i, kVowelEndBackSeconds, kVowelEndAheadSeconds, starts,
+                              ends, PosteriorCurve(phones, i, starts, kVowelEndShiftSeconds));
   }
-  MoveFricativeReleases(piece, phones, starts, ends);
-  if (english) MoveBreathReleases(piece, phones, starts, ends);
+  MoveFricativeReleases(spectrum, phones, starts, ends);
+  if (english) MoveBreathReleases(spectrum, phones, starts, ends);
   StartPausesSooner(phones, kPauseSoonerSeconds, kBeforePauseKeepSeconds, starts, ends);
   if (!english) {
-    MoveStopReleases(piece, phones, starts, ends);
+    MoveStopReleases(spectrum, phones, starts, ends);
     HoldOpeningClosures(phones, kOpeningClosureSeconds, kVowelAfterClosureSeconds, starts, ends);
     DelayLIntoVowels(phones, kLIntoVowelSeconds, kVowelAfterClosureSeconds, starts, ends);
   }

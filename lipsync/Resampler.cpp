@@ -25,6 +25,13 @@ float SampleAt(const ClipAudio& audio, std::size_t frame, int channel) {
 
 }  // namespace
 
+short RoundedSample(float v) {
+  // Half away from zero, as lround, without its call: v +- 0.5 is exact in a double.
+  const double d = v;
+  if (!(d == d)) return 0;
+  return static_cast<short>(static_cast<long>(d >= 0 ? d + 0.5 : d - 0.5));
+}
+
 bool ResampleTo16kMono(const ClipAudio& audio, std::size_t first, std::size_t end,
                        std::vector<short>& out, const std::function<bool(double)>& step) {
   out.clear();
@@ -41,10 +48,19 @@ bool ResampleTo16kMono(const ClipAudio& audio, std::size_t first, std::size_t en
   std::vector<float> converted(static_cast<std::size_t>(kBlock * ratio) + 64);
   for (std::size_t at = first; at < end || at == first;) {
     const std::size_t n = std::min(kBlock, end - at);
-    for (std::size_t i = 0; i < n; ++i) {
-      float sum = 0.0f;
-      for (int c = 0; c < audio.channels; ++c) sum += SampleAt(audio, at + i, c);
-      in[i] = sum / static_cast<float>(audio.channels);
+    if (audio.channels == 1 && audio.bitsPerSample != 8 && (at + n) * 2 <= audio.bytes) {
+      // 16-bit mono wholly inside the clip, as SampleAt reads it (0 + v / 32768, over 1 channel).
+      const unsigned char* bytes = audio.data + at * 2;
+      for (std::size_t i = 0; i < n; ++i) {
+        const auto value = static_cast<std::int16_t>(bytes[2 * i] | bytes[2 * i + 1] << 8);
+        in[i] = static_cast<float>(value) / 32768.0f;
+      }
+    } else {
+      for (std::size_t i = 0; i < n; ++i) {
+        float sum = 0.0f;
+        for (int c = 0; c < audio.channels; ++c) sum += SampleAt(audio, at + i, c);
+        in[i] = sum / static_cast<float>(audio.channels);
+      }
     }
     at += n;
     const bool last = at >= end;
@@ -61,7 +77,7 @@ bool ResampleTo16kMono(const ClipAudio& audio, std::size_t first, std::size_t en
       for (long i = 0; i < data.output_frames_gen; ++i) {
         const float v =
             std::clamp(converted[static_cast<std::size_t>(i)] * 32767.0f, -32768.0f, 32767.0f);
-        out.push_back(static_cast<short>(std::lround(v)));
+        out.push_back(RoundedSample(v));
       }
       data.data_in += data.input_frames_used;
       data.input_frames -= data.input_frames_used;

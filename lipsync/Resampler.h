@@ -14,4 +14,7 @@ bool ResampleTo16kMono(
     const ClipAudio& audio, std::size_t first, std::size_t end, std::vector<short>& out,
     const std::function<bool(double)>& step = [](double) { return true; });
 
+// A converted value in [-32768, 32767] rounded to a sample, half away from zero; 0 for NaN.
+short RoundedSample(float v);
+
 }  // namespace lipsync

@@ -24,6 +24,7 @@
 #include <sstream>
 #include <vector>
 
+#include "densityScores.h"
 #include "grammarGraph.h"
 
 namespace lipsync {
@@ -200,10 +201,7 @@ struct SphinxAligner::PhoneScorer {
   std::vector<PhoneTransitions> tmats;
   std::map<std::string, Phone> phones;
   // A stream's likeliest densities in one codebook for one frame, best first.
-  struct Top {
-    std::array<int, 4> density{};
-    std::array<double, 4> score{};
-  };
+  using Top = DensityTop;
   std::size_t codebooks = 0;
   std::size_t Length(std::size_t stream) const { return static_cast<std::size_t>(lengths[stream]); }
   std::size_t Dims() const {
@@ -237,7 +235,6 @@ struct SphinxAligner::PhoneScorer {
 namespace {
 
 constexpr double kVarianceFloor = 1e-4;
-constexpr std::size_t kDensityBlock = 8;
 constexpr std::size_t kNoSlot = std::numeric_limits<std::size_t>::max();
 constexpr double kTransitionFloor = 1e-4;
 // The mixture weights' log base: 1.0001, quantised by 2^10.
@@ -644,51 +641,11 @@ void SphinxAligner::PhoneScorer::TopDensities(const std::vector<float>& feature,
   tops.assign(static_cast<std::size_t>(streams), {});
   const std::size_t dims = Dims();
   const auto d = static_cast<std::size_t>(densities);
-  std::vector<float> scores;
   for (std::size_t s = 0, offset = 0; s < tops.size(); offset += Length(s), ++s) {
-    const std::size_t length = Length(s);
-    Top& top = tops[s];
-    top.score.fill(-std::numeric_limits<double>::infinity());
+    const std::size_t at = static_cast<std::size_t>(codebook) * tops.size() + s;
     const std::size_t base = static_cast<std::size_t>(codebook) * d * dims + offset * d;
-    const float* x = feature.data() + offset;
-    const float* norm = norms.data() + (static_cast<std::size_t>(codebook) * tops.size() + s) * d;
-    scores.assign(norm, norm + d);
-    // Eight densities at a time in a block of their own, which the compiler keeps in vector
-    // registers through every dimension.
-    const std::size_t blocked = d - d % kDensityBlock;
-    for (std::size_t k0 = 0; k0 < blocked; k0 += kDensityBlock) {
-      std::array<float, kDensityBlock> acc;
-      std::copy_n(norm + k0, kDensityBlock, acc.begin());
-      for (std::size_t i = 0; i < length; ++i) {
-        const float* mean = meanData + base + i * d + k0;
-        const float* precision = precisionsByDim.data() + base + i * d + k0;
-        const float xi = x[i];
-        for (std::size_t j = 0; j < kDensityBlock; ++j) {
-          const float diff = xi - mean[j];
-          acc[j] -= diff * diff * precision[j];
-        }
-      }
-      std::copy(acc.begin(), acc.end(), scores.begin() + static_cast<std::ptrdiff_t>(k0));
-    }
-    for (std::size_t i = 0; i < length && blocked < d; ++i) {
-      const float* mean = meanData + base + i * d;
-      const float* precision = precisionsByDim.data() + base + i * d;
-      for (std::size_t k = blocked; k < d; ++k) {
-        const float diff = x[i] - mean[k];
-        scores[k] -= diff * diff * precision[k];
-      }
-    }
-    for (std::size_t k = 0; k < d; ++k) {
-      const double score = scores[k];
-      if (score <= top.score.back()) continue;
-      std::size_t at = top.score.size() - 1;
-      for (; at > 0 && top.score[at - 1] < score; --at) {
-        top.score[at] = top.score[at - 1];
-        top.density[at] = top.density[at - 1];
-      }
-      top.score[at] = score;
-      top.density[at] = static_cast<int>(k);
-    }
+    LikeliestDensities(feature.data() + offset, Length(s), meanData + base,
+                       precisionsByDim.data() + base, norms.data() + at * d, d, tops[s]);
   }
 }
 
@@ -820,16 +777,12 @@ std::vector<float> SphinxAligner::PhoneScorer::TransformedMeans(
   std::vector<float> out = meansByDim;
   const auto d = static_cast<std::size_t>(densities);
   const std::size_t dims = Dims();
-  std::vector<float> moved(dims);
   for (std::size_t c = 0; c < codebooks && c < used.size(); ++c) {
     if (!used[c]) continue;
     for (std::size_t s = 0, offset = 0; s < lengths.size(); offset += Length(s), ++s) {
       if (s >= transforms.size() || transforms[s].dims != Length(s)) continue;
       const std::size_t base = c * d * dims + offset * d;
-      for (std::size_t k = 0; k < d; ++k) {
-        ApplyMeanTransform(transforms[s], means.data() + base + k * Length(s), moved.data());
-        for (std::size_t i = 0; i < Length(s); ++i) out[base + i * d + k] = moved[i];
-      }
+      ApplyMeanTransformByDim(transforms[s], meansByDim.data() + base, d, out.data() + base);
     }
   }
   return out;

@@ -4,7 +4,10 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <limits>
+
+#include "vectorClones.h"
 
 namespace lipsync {
 
@@ -58,7 +61,69 @@ MeanTransform MeanTransform::Identity(std::size_t dims) {
 }
 
 MeanTransformStats::MeanTransformStats(std::size_t n)
-    : dims(n), g(n * (n + 1) * (n + 1), 0), k(n * (n + 1), 0) {}
+    : dims(n),
+      stride(n <= kRowLanes ? kRowLanes : n),
+      g(stride * (n + 1) * (n + 2) / 2, 0),
+      k(stride * (n + 1), 0) {}
+
+namespace {
+
+// The place of G's (r, c), r <= c, among the upper triangle's pairs of an n square.
+std::size_t PairOf(std::size_t n, std::size_t r, std::size_t c) {
+  return r * n - r * (r - 1) / 2 + (c - r);
+}
+
+// Every row's upper triangle of G += w x x' (w the row's weight) and k += t x, pair by pair,
+// each product formed as (w x_r) x_c: rows side by side, `stride` to a pair, for `n` values of
+// x.
+void AddOuter(double* g, double* k, const double* weight, const double* target, const double* x,
+              std::size_t n, std::size_t stride) {
+  for (std::size_t r = 0; r < n; ++r) {
+    const double xr = x[r];
+    for (std::size_t i = 0; i < stride; ++i) k[r * stride + i] += target[i] * xr;
+    for (std::size_t c = r; c < n; ++c, g += stride) {
+      const double xc = x[c];
+      for (std::size_t i = 0; i < stride; ++i) g[i] += weight[i] * xr * xc;
+    }
+  }
+}
+
+// Four rows' values in one vector: written out, so that no optimiser turns the loops over
+// pairs into shuffles of rows.
+using Lanes = double __attribute__((vector_size(4 * sizeof(double))));
+constexpr std::size_t kLanes = 4;
+
+PELKO_INTO_CLONES void AddLanes(double* sums, const double* weight, double a, double b) {
+  for (std::size_t q = 0; q < MeanTransformStats::kRowLanes; q += kLanes) {
+    Lanes s;
+    Lanes w;
+    std::memcpy(&s, sums + q, sizeof s);
+    std::memcpy(&w, weight + q, sizeof w);
+    s += w * a * b;
+    std::memcpy(sums + q, &s, sizeof s);
+  }
+}
+
+// The same for rows of the fixed width, the vector registers of AVX2 where the processor has
+// them.
+PELKO_VECTOR_CLONES
+void AddOuterLanes(double* g, double* k, const double* weight, const double* target,
+                   const double* x, std::size_t n) {
+  for (std::size_t r = 0; r < n; ++r) {
+    const double xr = x[r];
+    AddLanes(k + r * MeanTransformStats::kRowLanes, target, xr, 1);
+    for (std::size_t c = r; c < n; ++c, g += MeanTransformStats::kRowLanes) {
+      AddLanes(g, weight, xr, x[c]);
+    }
+  }
+}
+
+}  // namespace
+
+double MeanTransformStats::G(std::size_t row, std::size_t r, std::size_t c) const {
+  if (c < r) std::swap(r, c);
+  return g[PairOf(dims + 1, r, c) * stride + row];
+}
 
 void MeanTransformStats::Add(const float* mean, const float* inverseVariance, double frames,
                              const double* frameSum) {
@@ -69,16 +134,17 @@ void MeanTransformStats::Add(const float* mean, const float* inverseVariance, do
   x.resize(n);
   x[0] = 1;
   for (std::size_t j = 0; j < dims; ++j) x[j + 1] = mean[j];
+  weights.assign(2 * stride, 0);
+  double* weight = weights.data();
+  double* target = weights.data() + stride;
   for (std::size_t i = 0; i < dims; ++i) {
-    const double weight = frames * inverseVariance[i];
-    const double target = frameSum[i] * inverseVariance[i];
-    double* row = g.data() + i * n * n;
-    double* right = k.data() + i * n;
-    for (std::size_t r = 0; r < n; ++r) {
-      const double wr = weight * x[r];
-      for (std::size_t c = r; c < n; ++c) row[r * n + c] += wr * x[c];
-      right[r] += target * x[r];
-    }
+    weight[i] = frames * inverseVariance[i];
+    target[i] = frameSum[i] * inverseVariance[i];
+  }
+  if (stride == kRowLanes) {
+    AddOuterLanes(g.data(), k.data(), weight, target, x.data(), n);
+  } else {
+    AddOuter(g.data(), k.data(), weight, target, x.data(), n, stride);
   }
 }
 
@@ -108,16 +174,13 @@ MeanTransform EstimateMeanTransform(const MeanTransformStats& stats, MeanTransfo
       free.push_back(0);
       if (kind == MeanTransformKind::Scale) free.push_back(i + 1);
     }
-    const double* upper = stats.G(i);
-    const auto g = [&](std::size_t r, std::size_t c) {
-      return r <= c ? upper[r * n + c] : upper[c * n + r];
-    };
-    const double* k = stats.K(i);
+    const auto g = [&](std::size_t r, std::size_t c) { return stats.G(i, r, c); };
+    const auto k = [&](std::size_t r) { return stats.K(i, r); };
     const std::size_t m = free.size();
     std::vector<double> system(m * m);
     std::vector<double> rhs(m);
     for (std::size_t r = 0; r < m; ++r) {
-      double right = k[free[r]];
+      double right = k(free[r]);
       for (std::size_t c = 0; c < n; ++c) {
         if (std::find(free.begin(), free.end(), c) == free.end()) {
           right -= g(free[r], c) * unchanged[c];
@@ -145,6 +208,44 @@ void ApplyMeanTransform(const MeanTransform& transform, const float* mean, float
     for (std::size_t j = 0; j < n; ++j) sum += transform.a[i * n + j] * mean[j];
     out[i] = static_cast<float>(sum);
   }
+}
+
+namespace {
+
+// Means scored together, kept in vector registers through every dimension.
+constexpr std::size_t kMeanBlock = 8;
+
+PELKO_VECTOR_CLONES
+void TransformRows(const double* a, const double* b, std::size_t n, const float* in,
+                   std::size_t count, float* out) {
+  const std::size_t blocked = count - count % kMeanBlock;
+  for (std::size_t i = 0; i < n; ++i) {
+    const double* row = a + i * n;
+    for (std::size_t k0 = 0; k0 < blocked; k0 += kMeanBlock) {
+      double sum[kMeanBlock];
+      for (std::size_t m = 0; m < kMeanBlock; ++m) sum[m] = b[i];
+      for (std::size_t j = 0; j < n; ++j) {
+        const float* mean = in + j * count + k0;
+        for (std::size_t m = 0; m < kMeanBlock; ++m) sum[m] += row[j] * mean[m];
+      }
+      for (std::size_t m = 0; m < kMeanBlock; ++m) {
+        out[i * count + k0 + m] = static_cast<float>(sum[m]);
+      }
+    }
+    for (std::size_t k = blocked; k < count; ++k) {
+      double sum = b[i];
+      for (std::size_t j = 0; j < n; ++j) sum += row[j] * in[j * count + k];
+      out[i * count + k] = static_cast<float>(sum);
+    }
+  }
+}
+
+}  // namespace
+
+void ApplyMeanTransformByDim(const MeanTransform& transform, const float* meansByDim,
+                             std::size_t count, float* outByDim) {
+  TransformRows(transform.a.data(), transform.b.data(), transform.dims, meansByDim, count,
+                outByDim);
 }
 
 std::string MllrText(const std::vector<MeanTransform>& streams) {

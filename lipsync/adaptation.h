@@ -31,6 +31,8 @@ struct MeanTransform {
 // occupancy g, frame sum s and variances v, x = [1, mean].
 class MeanTransformStats {
  public:
+  // Streams this long or shorter keep their rows this wide.
+  static constexpr std::size_t kRowLanes = 16;
   explicit MeanTransformStats(std::size_t dims);
   // A Gaussian that took `occupancy` frames in all, `frameSum` their occupancy-weighted sum.
   void Add(const float* mean, const float* inverseVariance, double occupancy,
@@ -39,16 +41,21 @@ class MeanTransformStats {
   void Merge(const MeanTransformStats& other);
   std::size_t Dims() const { return dims; }
   double Occupancy() const { return occupancy; }
-  // Row i's G (dims + 1 squared, row by row, its upper triangle only: it is symmetric) and k.
-  const double* G(std::size_t row) const { return g.data() + row * (dims + 1) * (dims + 1); }
-  const double* K(std::size_t row) const { return k.data() + row * (dims + 1); }
+  // Row i's G (symmetric, dims + 1 square) at (r, c), and its k at r.
+  double G(std::size_t row, std::size_t r, std::size_t c) const;
+  double K(std::size_t row, std::size_t r) const { return k[r * stride + row]; }
 
  private:
   std::size_t dims;
+  std::size_t stride;  // rows side by side, padded to a width vector registers fill
   double occupancy = 0;
+  // G's upper triangles pair by pair (r <= c, row by row), and k's values by r, each with
+  // every row's value side by side: a Gaussian adds to every row at once.
   std::vector<double> g;
   std::vector<double> k;
-  std::vector<double> extended;  // a mean with 1 before it, kept to save allocations
+  // A mean with 1 before it, and each row's weights, kept to save allocations.
+  std::vector<double> extended;
+  std::vector<double> weights;
 };
 
 // The transform of `kind` under which the frames are likeliest, drawn toward no change as if
@@ -59,6 +66,11 @@ MeanTransform EstimateMeanTransform(const MeanTransformStats& stats, MeanTransfo
 
 // `out` = A `mean` + b, `dims` values each.
 void ApplyMeanTransform(const MeanTransform& transform, const float* mean, float* out);
+
+// ApplyMeanTransform to each of `count` means at once, both `meansByDim` and `outByDim` dim by
+// dim (`count` values each): the same sums in the same order, so the same values.
+void ApplyMeanTransformByDim(const MeanTransform& transform, const float* meansByDim,
+                             std::size_t count, float* outByDim);
 
 // The transforms of a model's streams (one regression class) as the recogniser reads them
 // from a file: the class and stream counts, then per stream its length, A row by row, b and

@@ -20,24 +20,56 @@ constexpr double kHighHz = 7000;
 constexpr double kEnergyFloor = 1e3;
 constexpr double kPi = 3.14159265358979323846;
 
-void Transform(std::array<std::complex<double>, kWindow>& a) {
-  for (std::size_t i = 1, j = 0; i < a.size(); ++i) {
-    std::size_t bit = a.size() >> 1;
-    for (; (j & bit) != 0; bit >>= 1) j ^= bit;
-    j ^= bit;
+// The bit-reversed order of the window's points and, for each stage of the transform, its
+// twiddle factors, each found by the same running product the stage would form itself.
+struct TransformTables {
+  std::array<std::size_t, kWindow> reversed{};
+  std::array<std::complex<double>, kWindow> twiddle{};  // stage of length L: from L / 2
+  TransformTables() {
+    for (std::size_t i = 1, j = 0; i < reversed.size(); ++i) {
+      std::size_t bit = reversed.size() >> 1;
+      for (; (j & bit) != 0; bit >>= 1) j ^= bit;
+      j ^= bit;
+      reversed[i] = j;
+    }
+    for (std::size_t length = 2; length <= kWindow; length <<= 1) {
+      const double angle = -2 * kPi / static_cast<double>(length);
+      const std::complex<double> step(std::cos(angle), std::sin(angle));
+      std::complex<double> w(1);
+      for (std::size_t k = 0; k < length / 2; ++k) {
+        twiddle[length / 2 + k] = w;
+        w *= step;
+      }
+    }
+  }
+};
+
+// The product as std::complex forms it for finite values, without its check for infinities.
+std::complex<double> Times(const std::complex<double>& a, const std::complex<double>& b) {
+  return {a.real() * b.real() - a.imag() * b.imag(), a.real() * b.imag() + a.imag() * b.real()};
+}
+
+// The transform's bins below `bins` (at most half the window: the last stage's other half is
+// left undone).
+void Transform(std::array<std::complex<double>, kWindow>& a, std::size_t bins) {
+  static const TransformTables tables;
+  for (std::size_t i = 1; i < a.size(); ++i) {
+    const std::size_t j = tables.reversed[i];
     if (i < j) std::swap(a[i], a[j]);
   }
   for (std::size_t length = 2; length <= a.size(); length <<= 1) {
-    const double angle = -2 * kPi / static_cast<double>(length);
-    const std::complex<double> step(std::cos(angle), std::sin(angle));
+    const std::size_t half = length / 2;
+    const std::complex<double>* w = tables.twiddle.data() + half;
+    if (length == a.size() && bins <= half) {
+      for (std::size_t k = 0; k < bins && k < half; ++k) a[k] += Times(a[k + half], w[k]);
+      break;
+    }
     for (std::size_t i = 0; i < a.size(); i += length) {
-      std::complex<double> w(1);
-      for (std::size_t k = 0; k < length / 2; ++k) {
+      for (std::size_t k = 0; k < half; ++k) {
         const std::complex<double> u = a[i + k];
-        const std::complex<double> v = a[i + k + length / 2] * w;
+        const std::complex<double> v = Times(a[i + k + half], w[k]);
         a[i + k] = u + v;
-        a[i + k + length / 2] = u - v;
-        w *= step;
+        a[i + k + half] = u - v;
       }
     }
   }
@@ -61,7 +93,7 @@ struct Bands {
 };
 
 // The log band energies of the window centred on sample `centre`.
-std::array<double, kBands> BandEnergies(const std::vector<short>& samples, long centre) {
+void BandEnergies(const std::vector<short>& samples, long centre, double* out) {
   static const Bands bands;
   std::array<std::complex<double>, kWindow> buffer{};
   for (int i = 0; i < kWindow; ++i) {
@@ -71,16 +103,16 @@ std::array<double, kBands> BandEnergies(const std::vector<short>& samples, long 
                          : 0.0;
     buffer[static_cast<std::size_t>(i)] = x * bands.hann[static_cast<std::size_t>(i)];
   }
-  Transform(buffer);
-  std::array<double, kBands> out{};
-  for (std::size_t b = 0; b < out.size(); ++b) {
+  const std::size_t bins =
+      static_cast<std::size_t>(std::max(bands.edge[kBands - 1] + 1, bands.edge[kBands]));
+  Transform(buffer, bins);
+  for (std::size_t b = 0; b < kBands; ++b) {
     double energy = 0;
     const int last = std::max(bands.edge[b] + 1, bands.edge[b + 1]);
     for (int k = bands.edge[b]; k < last; ++k)
       energy += std::norm(buffer[static_cast<std::size_t>(k)]);
     out[b] = std::log(energy + kEnergyFloor);
   }
-  return out;
 }
 
 }  // namespace
@@ -95,15 +127,47 @@ double Nearness(double t, double centre, double width) {
   return std::exp(-0.5 * z * z);
 }
 
+BandEnergyCache::BandEnergyCache(const std::vector<short>& s)
+    : samples(s), hops(static_cast<long>(s.size()) / kHop + 2 * kSpan + 2) {}
+
+const double* BandEnergyCache::AtHop(long hop) {
+  // Hops near the piece are kept; a window wholly outside it is silence, found each time.
+  const long slot = hop + kSpan + 1;
+  if (slot < 0 || slot >= hops) {
+    outside.resize(kBands);
+    BandEnergies(samples, hop * kHop, outside.data());
+    return outside.data();
+  }
+  if (known.empty()) {
+    known.assign(static_cast<std::size_t>(hops), false);
+    energies.resize(static_cast<std::size_t>(hops) * kBands);
+  }
+  double* at = energies.data() + static_cast<std::size_t>(slot) * kBands;
+  if (!known[static_cast<std::size_t>(slot)]) {
+    BandEnergies(samples, hop * kHop, at);
+    known[static_cast<std::size_t>(slot)] = true;
+  }
+  return at;
+}
+
 double StrongestChangeNear(const std::vector<short>& samples, double fromSeconds, double toSeconds,
+                           double centre, double width) {
+  BandEnergyCache spectrum(samples);
+  return StrongestChangeNear(spectrum, fromSeconds, toSeconds, centre, width);
+}
+
+double StrongestChangeNear(BandEnergyCache& spectrum, double fromSeconds, double toSeconds,
                            double centre, double width) {
   // Point f lies between hop f-1 and hop f: hops f-kSpan..f-1 are before it, f..f+kSpan-1 after.
   const long first = static_cast<long>(std::ceil(fromSeconds * kRate / kHop + 0.5));
   const long last = static_cast<long>(std::floor(toSeconds * kRate / kHop + 0.5));
   if (last < first) return fromSeconds;
   std::vector<std::array<double, kBands>> energies;
-  for (long h = first - kSpan; h < last + kSpan; ++h)
-    energies.push_back(BandEnergies(samples, h * kHop));
+  for (long h = first - kSpan; h < last + kSpan; ++h) {
+    const double* e = spectrum.AtHop(h);
+    energies.emplace_back();
+    std::copy(e, e + kBands, energies.back().begin());
+  }
   long best = first;
   double bestChange = -1;
   for (long f = first; f <= last; ++f) {

@@ -9,9 +9,27 @@ namespace lipsync {
 // after the point against the 10 ms before it. `fromSeconds` when the span holds no point.
 double StrongestChange(const std::vector<short>& samples, double fromSeconds, double toSeconds);
 
+// The log band energies of a piece of 16 kHz mono sound every 2.5 ms, each found once when
+// first asked for: the rules that move phone edges look at the same stretches again.
+class BandEnergyCache {
+ public:
+  explicit BandEnergyCache(const std::vector<short>& samples);
+  // The 16 bands of the window centred on hop `hop` (40 samples each), lowest first.
+  const double* AtHop(long hop);
+
+ private:
+  const std::vector<short>& samples;
+  long hops;
+  std::vector<bool> known;
+  std::vector<double> energies;
+  std::vector<double> outside;
+};
+
 // As StrongestChange, each point's change weighed by how near it lies to `centre`: a normal
 // curve `width` seconds wide (none when `width` is not above 0).
 double StrongestChangeNear(const std::vector<short>& samples, double fromSeconds, double toSeconds,
+                           double centre, double width);
+double StrongestChangeNear(BandEnergyCache& spectrum, double fromSeconds, double toSeconds,
                            double centre, double width);
 
 // The weight of a point `t` seconds into the normal curve of StrongestChangeNear: 1 at its

@@ -48,10 +48,19 @@ std::vector<SampleRange> SplitAtPauses(const std::vector<short>& samples, std::s
     const std::size_t to = start + maxSamples - 20 * hop;
     std::size_t best = to;
     double bestEnergy = -1;
+    // The window's energy slides with it, a hop in and a hop out: its sums of squares are
+    // whole numbers that a double holds exactly.
+    const auto squares = [&](std::size_t begin, std::size_t end) {
+      double sum = 0;
+      for (std::size_t i = begin; i < end && i < samples.size(); ++i) {
+        sum += static_cast<double>(samples[i]) * samples[i];
+      }
+      return sum;
+    };
+    double energy = squares(from, from + 20 * hop);
     for (std::size_t at = from; at + 20 * hop <= to + 20 * hop && at < to; at += hop) {
-      double energy = 0;
-      for (std::size_t i = at; i < at + 20 * hop && i < samples.size(); ++i) {
-        energy += static_cast<double>(samples[i]) * samples[i];
+      if (at > from) {
+        energy += squares(at + 19 * hop, at + 20 * hop) - squares(at - hop, at);
       }
       if (bestEnergy < 0 || energy < bestEnergy) {
         bestEnergy = energy;

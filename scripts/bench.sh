@@ -37,6 +37,9 @@ Playing with keys that blend, offscreen, 10 s (% of a core), against the sound a
 The floor under it: a bare 1 ms timer with an empty tick (% of a core) | BM_PlaybackCpu_TimerFloor/iterations:1@cpu_percent_of_a_core | - | - | 3
 The floor under that: a plain 1 ms poll loop in C (% of a core) | BM_PlaybackCpu_PollFloor/iterations:1@cpu_percent_of_a_core | - | - | 3
 Auto-key of 43 s of speech (CPU s per second of audio), against resampling the same audio | BM_AutoKeyLong/process_time@cpu_per_audio_s | BM_AutoKeyLong_Baseline/process_time@cpu_per_audio_s | <0.02 | 3
+Its best densities of a frame in one codebook (3 streams of 13, 128 each), against scoring each on its own | BM_AutoKeyDensities | BM_AutoKeyDensities_Baseline | ratio<=0.8 | 3
+Its sums of a Gaussian for moving the means of a stream, against adding them row by row | BM_AutoKeyTransformSums | BM_AutoKeyTransformSums_Baseline | ratio<=0.8 | 3
+Its phone edges' posteriors over a 20 s chain in the widest band, against reading its emissions alone | BM_PhoneStartPosteriors | BM_PhoneStartPosteriors_Baseline | ratio<=16 | 3
 '
 
 cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=Release -DPELKO_BENCHMARKS=ON >/dev/null

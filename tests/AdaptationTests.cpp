@@ -164,3 +164,68 @@ TEST(Adaptation, theRecogniserReadsEachStreamAsRowsThenOffsetsThenVarianceScales
             "2\n1 0.5\n-0.25 2\n3 -4\n1 1\n"
             "1\n0.125\n0.001\n1\n");
 }
+
+// The sums against their definition, added up Gaussian by Gaussian: G_i = sum g/v_i x x' and
+// k_i = sum s_i/v_i x with x = [1, mean], for streams within the rows' vector width and past it.
+TEST(Adaptation, sumsAreThoseOfTheirDefinition) {
+  for (const std::size_t dims : {std::size_t{1}, std::size_t{3}, std::size_t{13}, std::size_t{16},
+                                 std::size_t{17}, std::size_t{20}}) {
+    const std::size_t n = dims + 1;
+    MeanTransformStats stats(dims);
+    std::vector<double> g(dims * n * n, 0), k(dims * n, 0);
+    for (int gaussian = 0; gaussian < 5; ++gaussian) {
+      std::vector<float> mean(dims), inverse(dims);
+      std::vector<double> sum(dims);
+      for (std::size_t i = 0; i < dims; ++i) {
+        mean[i] = static_cast<float>(std::sin(1.3 * gaussian + 0.7 * static_cast<double>(i)));
+        inverse[i] = static_cast<float>(0.5 + 0.1 * static_cast<double>((gaussian + i) % 7));
+        sum[i] = std::cos(0.9 * gaussian - 0.4 * static_cast<double>(i));
+      }
+      const double frames = 0.25 + gaussian;
+      stats.Add(mean.data(), inverse.data(), frames, sum.data());
+      std::vector<double> x = {1};
+      x.insert(x.end(), mean.begin(), mean.end());
+      for (std::size_t i = 0; i < dims; ++i) {
+        for (std::size_t r = 0; r < n; ++r) {
+          for (std::size_t c = 0; c < n; ++c)
+            g[(i * n + r) * n + c] += frames * inverse[i] * x[r] * x[c];
+          k[i * n + r] += sum[i] * inverse[i] * x[r];
+        }
+      }
+    }
+    for (std::size_t i = 0; i < dims; ++i) {
+      for (std::size_t r = 0; r < n; ++r) {
+        for (std::size_t c = 0; c < n; ++c) {
+          EXPECT_DOUBLE_EQ(stats.G(i, r, c), g[(i * n + r) * n + c])
+              << dims << ": " << i << " " << r << " " << c;
+        }
+        EXPECT_DOUBLE_EQ(stats.K(i, r), k[i * n + r]) << dims << ": " << i << " " << r;
+      }
+    }
+  }
+}
+
+TEST(Adaptation, meansMovedDimByDimAreThoseMovedOneByOne) {
+  for (const std::size_t dims : {std::size_t{3}, std::size_t{13}}) {
+    MeanTransform t = MeanTransform::Identity(dims);
+    for (std::size_t i = 0; i < dims * dims; ++i)
+      t.a[i] += 0.01 * std::sin(3.7 * static_cast<double>(i));
+    for (std::size_t i = 0; i < dims; ++i) t.b[i] = std::cos(static_cast<double>(i));
+    for (const std::size_t count :
+         {std::size_t{1}, std::size_t{8}, std::size_t{13}, std::size_t{130}}) {
+      std::vector<float> byDim(dims * count), moved(dims * count);
+      for (std::size_t j = 0; j < byDim.size(); ++j) {
+        byDim[j] = static_cast<float>(5 * std::sin(0.37 * static_cast<double>(j)));
+      }
+      lipsync::ApplyMeanTransformByDim(t, byDim.data(), count, moved.data());
+      for (std::size_t k = 0; k < count; ++k) {
+        std::vector<float> mean(dims), one(dims);
+        for (std::size_t j = 0; j < dims; ++j) mean[j] = byDim[j * count + k];
+        ApplyMeanTransform(t, mean.data(), one.data());
+        for (std::size_t j = 0; j < dims; ++j) {
+          EXPECT_EQ(moved[j * count + k], one[j]) << dims << "x" << count << ": " << k << " " << j;
+        }
+      }
+    }
+  }
+}

@@ -1099,3 +1099,48 @@ TEST(Resampler, EightBitStereoBecomes16kMono) {
   ASSERT_TRUE(ResampleTo16kMono(audio, 1000, 3000, out));
   EXPECT_NEAR(static_cast<double>(out.size()), 4000, 40);
 }
+
+TEST(Resampler, SixteenBitMonoReadsAsTheSameSoundInStereo) {
+  // 1.5 s at 22050 Hz: a mono clip, and the same sound in both channels of a stereo one.
+  std::vector<unsigned char> mono, stereo;
+  for (int i = 0; i < 33075; ++i) {
+    const auto v = static_cast<std::int16_t>(12000 * std::sin(0.05 * i) + (i % 7) * 300 - 900);
+    for (int copy = 0; copy < 3; ++copy) {
+      std::vector<unsigned char>& to = copy == 0 ? mono : stereo;
+      to.push_back(static_cast<unsigned char>(v & 0xff));
+      to.push_back(static_cast<unsigned char>((v >> 8) & 0xff));
+    }
+  }
+  std::vector<short> fromMono, fromStereo;
+  ASSERT_TRUE(ResampleTo16kMono({mono.data(), mono.size(), 22050, 1, 16}, 0, 33075, fromMono));
+  ASSERT_TRUE(
+      ResampleTo16kMono({stereo.data(), stereo.size(), 22050, 2, 16}, 0, 33075, fromStereo));
+  EXPECT_EQ(fromMono, fromStereo);
+  EXPECT_NEAR(static_cast<double>(fromMono.size()), 24000, 40);
+  // A clip cut short inside its last sample reads silence there, as in stereo.
+  ASSERT_TRUE(
+      ResampleTo16kMono({mono.data(), mono.size() - 1, 22050, 1, 16}, 30000, 33075, fromMono));
+  ASSERT_TRUE(ResampleTo16kMono({stereo.data(), stereo.size() - 3, 22050, 2, 16}, 30000, 33075,
+                                fromStereo));
+  EXPECT_EQ(fromMono, fromStereo);
+}
+
+TEST(Resampler, ConvertedValuesRoundHalfAwayFromZero) {
+  struct Case {
+    float value;
+    short want;
+  };
+  const Case cases[] = {{0.0f, 0},           {0.5f, 1},         {-0.5f, -1},
+                        {2.5f, 3},           {-2.5f, -3},       {1.4999999f, 1},
+                        {0.49999997f, 0},    {-0.49999997f, 0}, {32767.0f, 32767},
+                        {-32768.0f, -32768}, {32766.5f, 32767}, {-7.75f, -8}};
+  for (const Case& c : cases) EXPECT_EQ(RoundedSample(c.value), c.want) << c.value;
+  EXPECT_EQ(RoundedSample(std::numeric_limits<float>::quiet_NaN()), 0);
+  // Each half and the floats either side of it, as lround rounds them.
+  for (int twice = -80; twice <= 80; ++twice) {
+    const float half = 0.5f * static_cast<float>(twice);
+    for (const float v : {std::nextafter(half, -100.0f), half, std::nextafter(half, 100.0f)}) {
+      EXPECT_EQ(RoundedSample(v), static_cast<short>(std::lround(v))) << v;
+    }
+  }
+}

@@ -113,3 +113,63 @@ TEST(SpectralChange, AVowelEndIsLookedForNearItsAlignedEndInsideBothPhones) {
     EXPECT_NEAR(span.to, c.wantTo, 1e-9) << c.vowelStart << " " << c.nextEnd;
   }
 }
+
+// The cached band energies against a plain discrete Fourier transform of each window: the 16
+// mel-spaced bands from 100 Hz to 7 kHz of a 128-point Hann window, each the log of its bins'
+// power over a floor of 1000.
+TEST(SpectralChange, CachedBandEnergiesAreThoseOfAPlainTransform) {
+  const std::vector<short> s = TwoSounds(Sound::Vowel, Sound::Hiss, 0.5);
+  const auto mel = [](double hz) { return 2595 * std::log10(1 + hz / 700); };
+  const auto hz = [](double m) { return 700 * (std::pow(10, m / 2595) - 1); };
+  std::vector<int> edge;
+  for (int b = 0; b <= 16; ++b) {
+    const double m = mel(100) + (mel(7000) - mel(100)) * b / 16;
+    edge.push_back(std::max(1, static_cast<int>(std::lround(hz(m) * 128 / 16000))));
+  }
+  lipsync::BandEnergyCache cache(s);
+  // Hops inside, at the ends (half the window outside) and wholly outside the sound, some
+  // asked for twice.
+  for (const long hop : {-5L, 0L, 1L, 150L, 200L, 201L, 150L, 399L, 400L, 0L, 405L}) {
+    std::vector<double> re(128, 0), im(128, 0);
+    for (int k = 0; k < 128; ++k) {
+      for (int n = 0; n < 128; ++n) {
+        const long at = hop * 40 - 64 + n;
+        const double x =
+            at >= 0 && at < static_cast<long>(s.size())
+                ? s[static_cast<std::size_t>(at)] * (0.5 - 0.5 * std::cos(2 * kPi * n / 127))
+                : 0.0;
+        re[static_cast<std::size_t>(k)] += x * std::cos(2 * kPi * k * n / 128);
+        im[static_cast<std::size_t>(k)] -= x * std::sin(2 * kPi * k * n / 128);
+      }
+    }
+    const double* got = cache.AtHop(hop);
+    for (std::size_t b = 0; b < 16; ++b) {
+      double energy = 0;
+      for (int k = edge[b]; k < std::max(edge[b] + 1, edge[b + 1]); ++k) {
+        energy += re[static_cast<std::size_t>(k)] * re[static_cast<std::size_t>(k)] +
+                  im[static_cast<std::size_t>(k)] * im[static_cast<std::size_t>(k)];
+      }
+      EXPECT_NEAR(got[b], std::log(energy + 1e3), 1e-9) << "hop " << hop << " band " << b;
+    }
+  }
+}
+
+// One cache shared by many searches finds what each search finds on its own, whatever order
+// the spans come in.
+TEST(SpectralChange, ASharedCacheFindsWhatEachSearchFindsAlone) {
+  const std::vector<short> s = TwoSounds(Sound::Closure, Sound::Vowel, 0.6);
+  struct Case {
+    double from, to, centre, width;
+  };
+  const Case cases[] = {
+      {0.57, 0.61, 0, 0},        {0.58, 0.62, 0.6, 0.01},   {0.0, 0.02, 0, 0},
+      {0.985, 1.01, 0, 0},       {0.30, 0.34, 0.31, 0.005}, {0.59, 0.60, 0, 0},
+      {0.57, 0.61, 0.58, 0.002},
+  };
+  lipsync::BandEnergyCache cache(s);
+  for (const Case& c : cases) {
+    EXPECT_EQ(lipsync::StrongestChangeNear(cache, c.from, c.to, c.centre, c.width),
+              lipsync::StrongestChangeNear(s, c.from, c.to, c.centre, c.width))
+        << c.from << "-" << c.to;
+  }
+}
