@@ -85,6 +85,14 @@ constexpr double kFricativeReleaseSeconds = 0.03;
 // 10 ms after best; 20 ms after, or P and B too, less); other languages lose by it.
 constexpr double kBreathReleaseSeconds = 0.02;
 constexpr double kBreathReleaseShiftSeconds = 0.01;
+// A nasal, glide or r (and in English an l) opens into its vowel where the bands above 1 kHz
+// rise most, from the vowel's posterior start to 20 ms after it, weighed on the posterior's
+// curve centred 10 ms after that start: the murmur or glide carries little energy up there.
+// Chosen on the tuning sets (15 to 25 ms, 1 to 3 times as wide alike; searching 10 ms back as
+// well, or every band, or rises and falls alike lose). Other languages delay their l already.
+constexpr double kSonorantReleaseSeconds = 0.02;
+constexpr double kSonorantReleaseShiftSeconds = 0.01;
+constexpr SpectralSwing kSonorantReleaseSwing = {1000, 8000, 1};
 // In languages other than English, the edge between a stop and the vowel after it moves to
 // where the spectrum changes most within 10 ms of it: their stops are not aspirated, so the
 // vowel starts at the release, where the English model expects a breath. Chosen on the
@@ -210,11 +218,30 @@ void MoveBreathReleases(const std::vector<short>& piece, const std::vector<Align
   }
 }
 
+// Each edge from a nasal, glide or r (or an English l) into a vowel to the strongest rise of
+// the upper bands at or after the vowel's posterior start, where that start holds.
+void MoveSonorantReleases(const std::vector<short>& piece, const std::vector<AlignedPhone>& phones,
+                          bool english, std::vector<double>& starts, std::vector<double>& ends) {
+  for (std::size_t i = 1; i < phones.size(); ++i) {
+    if (!IsSonorantIntoVowel(phones, i - 1, english)) continue;
+    const EdgeCurve curve = PosteriorCurve(phones, i, starts, kSonorantReleaseShiftSeconds);
+    if (curve.width <= 0) continue;
+    const SearchSpan span = VowelEndSpan(starts[i - 1], ends[i - 1], ends[i], 0,
+                                         kSonorantReleaseSeconds, kPhoneKeepSeconds);
+    if (span.to <= span.from) continue;
+    const double moved = StrongestSwingNear(piece, span.from, span.to, curve.centre, curve.width,
+                                            kSonorantReleaseSwing);
+    ends[i - 1] = moved;
+    starts[i] = moved;
+  }
+}
+
 // Phone edges in seconds from the utterance's start, each vowel's end (with an English dark l
 // after it) moved to where the spectrum changes most on the way into a consonant, a
 // fricative's release into a vowel likewise, an English stop's where the voice starts, pauses
-// started sooner; in other languages a stop's release into a vowel at the strongest change near
-// it, a lip closure opening speech held its least time and an l's release into a vowel later.
+// started sooner, a nasal's, glide's or r's release where the upper bands rise; in other languages
+// a stop's release into a vowel at the strongest change near it, a lip closure opening speech held
+// its least time and an l's release into a vowel later.
 void PlacePhoneEdges(const std::vector<short>& piece, const std::vector<AlignedPhone>& phones,
                      bool english, std::vector<double>& starts, std::vector<double>& ends) {
   EdgeSeconds(phones, kAlignerFrameSeconds, kAlignerOffsetSeconds, starts, ends);
@@ -231,6 +258,7 @@ void PlacePhoneEdges(const std::vector<short>& piece, const std::vector<AlignedP
   MoveFricativeReleases(piece, phones, starts, ends);
   if (english) MoveBreathReleases(piece, phones, starts, ends);
   StartPausesSooner(phones, kPauseSoonerSeconds, kBeforePauseKeepSeconds, starts, ends);
+  MoveSonorantReleases(piece, phones, english, starts, ends);
   if (!english) {
     MoveStopReleases(piece, phones, starts, ends);
     HoldOpeningClosures(phones, kOpeningClosureSeconds, kVowelAfterClosureSeconds, starts, ends);

@@ -128,6 +128,46 @@ double StrongestChangeNear(const std::vector<short>& samples, double fromSeconds
   return (static_cast<double>(best) - 0.5) * kHop / kRate;
 }
 
+double StrongestSwingNear(const std::vector<short>& samples, double fromSeconds, double toSeconds,
+                          double centre, double width, const SpectralSwing& swing) {
+  const long first = static_cast<long>(std::ceil(fromSeconds * kRate / kHop + 0.5));
+  const long last = static_cast<long>(std::floor(toSeconds * kRate / kHop + 0.5));
+  if (last < first) return fromSeconds;
+  static const Bands bands;
+  std::array<bool, kBands> counted{};
+  for (std::size_t b = 0; b < kBands; ++b) {
+    const double middle = (bands.edge[b] + bands.edge[b + 1]) * 0.5 * kRate / kWindow;
+    counted[b] = middle >= swing.lowHz && middle < swing.highHz;
+  }
+  std::vector<std::array<double, kBands>> energies;
+  for (long h = first - kSpan; h < last + kSpan; ++h)
+    energies.push_back(BandEnergies(samples, h * kHop));
+  long best = first;
+  double bestChange = -1;
+  for (long f = first; f <= last; ++f) {
+    const std::size_t at = static_cast<std::size_t>(f - first + kSpan);
+    double change = 0;
+    for (std::size_t b = 0; b < kBands; ++b) {
+      if (!counted[b]) continue;
+      double before = 0;
+      double after = 0;
+      for (std::size_t k = 0; k < kSpan; ++k) {
+        before += energies[at - 1 - k][b];
+        after += energies[at + k][b];
+      }
+      const double d = (after - before) / kSpan;
+      if (swing.direction * d < 0) continue;
+      change += d * d;
+    }
+    change *= Nearness((static_cast<double>(f) - 0.5) * kHop / kRate, centre, width);
+    if (change > bestChange) {
+      bestChange = change;
+      best = f;
+    }
+  }
+  return (static_cast<double>(best) - 0.5) * kHop / kRate;
+}
+
 SearchSpan VowelEndSpan(double vowelStart, double alignedEnd, double nextEnd, double back,
                         double ahead, double keep) {
   SearchSpan span;

@@ -472,4 +472,13 @@ int PauseAtPunctuation(std::vector<AlignedPhone>& phones, std::vector<std::strin
   return added;
 }
 
+bool IsSonorantIntoVowel(const std::vector<AlignedPhone>& phones, std::size_t at, bool withL) {
+  static const char* const sonorants[] = {"M", "N", "NG", "W", "Y", "R"};
+  if (at + 1 >= phones.size() || phones[at].end != phones[at + 1].start) return false;
+  const std::string& before = phones[at].phone;
+  if (!IsModelVowel(phones[at + 1].phone)) return false;
+  return (withL && before == "L") || std::any_of(std::begin(sonorants), std::end(sonorants),
+                                                 [&](const char* s) { return before == s; });
+}
+
 }  // namespace lipsync

@@ -121,4 +121,9 @@ bool IsSyllabicL(const std::vector<AlignedPhone>& phones, std::size_t at,
 // any short vowel.
 void KeySyllabicL(std::vector<TimedShape>& timed, double end, int lShape);
 
+// A nasal (M, N, NG), a glide (W, Y) or R at `at` followed, with no gap, by a vowel; an L too
+// when `withL`. The mouth opens on the vowel at once, but the murmur and the formants glide, so
+// the model's windows hear the vowel before it starts.
+bool IsSonorantIntoVowel(const std::vector<AlignedPhone>& phones, std::size_t at, bool withL);
+
 }  // namespace lipsync

@@ -714,6 +714,41 @@ TEST(Utterances, ASyllabicLShowsTheTongueForTheSecondHalfOfItsSyllable) {
   EXPECT_DOUBLE_EQ(timed[0].end, 0.3);
 }
 
+TEST(Utterances, ASonorantIntoAVowelIsFoundWhereTheyMeet) {
+  const auto phones = [](std::initializer_list<const char*> names) {
+    std::vector<AlignedPhone> out;
+    int at = 0;
+    for (const char* n : names) {
+      out.push_back({n, at, at + 5});
+      at += 5;
+    }
+    return out;
+  };
+  struct Case {
+    std::vector<AlignedPhone> phones;
+    std::size_t at;
+    bool withL, found;
+  };
+  const Case cases[] = {
+      {phones({"M", "AA"}), 0, false, true},          {phones({"N", "IY"}), 0, false, true},
+      {phones({"NG", "AH"}), 0, false, true},         {phones({"W", "EH"}), 0, false, true},
+      {phones({"Y", "UW"}), 0, false, true},          {phones({"R", "AE"}), 0, false, true},
+      {phones({"L", "AY"}), 0, true, true},           {phones({"L", "AY"}), 0, false, false},
+      {phones({"B", "AA"}), 0, true, false},           // a stop
+      {phones({"S", "AA"}), 0, true, false},           // a fricative
+      {phones({"AA", "N"}), 0, true, false},           // into the nasal, not out of it
+      {phones({"N", "D"}), 0, true, false},            // a consonant after
+      {phones({"N", "SIL"}), 0, true, false},          // a pause after
+      {phones({"AA", "N"}), 1, true, false},           // nothing after
+      {phones({"N", "AA"}), 4, true, false},           // past the end
+      {{{"N", 0, 5}, {"AA", 6, 10}}, 0, true, false},  // a gap between them
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(IsSonorantIntoVowel(c.phones, c.at, c.withL), c.found)
+        << c.phones[0].phone << " " << c.at << " " << c.withL;
+  }
+}
+
 TEST(Utterances, APauseAtPunctuationGoesWhereTheSoundStaysLow) {
   // "Hmm, big": the M at 60 dB to frame 10, a room's tail at 45 dB over frames 10 to 22, the
   // B's release and vowel loud again.
