@@ -73,6 +73,11 @@ constexpr double kPhoneKeepSeconds = 0.01;
 constexpr double kVowelEndShiftSeconds = -0.01;
 constexpr double kEdgeCurveSpreads = 2.0;
 constexpr double kEdgeCurveLeastSeconds = 0.005;
+// A vowel's end into a stop's closure is where the sound falls: only the bands' falls count
+// there (a rise is the stop's burst or the room's echo). Chosen on the tuning sets (10 to 15 ms
+// before the posterior start alike; the upper or lower bands alone, or falls at the end of
+// every vowel, less).
+constexpr SpectralSwing kIntoClosureSwing = {0, 8000, -1};
 // A fricative's hiss gives way to its vowel at a sharp change of the spectrum that the model's
 // 10 ms frames blur: the edge moves to the strongest change within 30 ms of the vowel's
 // posterior start, weighed on the same curve centred there. Chosen on the tuning sets (20 to
@@ -163,11 +168,14 @@ double ThreadCpuSeconds() {
 // change weighed by its nearness to `centre` (StrongestChangeNear).
 void MoveEdgeToStrongestChange(const std::vector<short>& piece, std::size_t i, double back,
                                double ahead, std::vector<double>& starts, std::vector<double>& ends,
-                               const EdgeCurve& curve = {}) {
+                               const EdgeCurve& curve = {}, const SpectralSwing* swing = nullptr) {
   const SearchSpan span =
       VowelEndSpan(starts[i - 1], ends[i - 1], ends[i], back, ahead, kPhoneKeepSeconds);
   if (span.to <= span.from) return;
-  const double moved = StrongestChangeNear(piece, span.from, span.to, curve.centre, curve.width);
+  const double moved =
+      swing == nullptr
+          ? StrongestChangeNear(piece, span.from, span.to, curve.centre, curve.width)
+          : StrongestSwingNear(piece, span.from, span.to, curve.centre, curve.width, *swing);
   ends[i - 1] = moved;
   starts[i] = moved;
 }
@@ -253,7 +261,8 @@ void PlacePhoneEdges(const std::vector<short>& piece, const std::vector<AlignedP
         IsModelVowel(phones[i - 1].phone) || (english && IsDarkL(phones, i - 1));
     if (!afterVowel) continue;
     MoveEdgeToStrongestChange(piece, i, kVowelEndBackSeconds, kVowelEndAheadSeconds, starts, ends,
-                              PosteriorCurve(phones, i, starts, kVowelEndShiftSeconds));
+                              PosteriorCurve(phones, i, starts, kVowelEndShiftSeconds),
+                              IsModelStop(next) ? &kIntoClosureSwing : nullptr);
   }
   MoveFricativeReleases(piece, phones, starts, ends);
   if (english) MoveBreathReleases(piece, phones, starts, ends);

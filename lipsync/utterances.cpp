@@ -472,6 +472,11 @@ int PauseAtPunctuation(std::vector<AlignedPhone>& phones, std::vector<std::strin
   return added;
 }
 
+bool IsModelStop(const std::string& phone) {
+  static const char* const stops[] = {"P", "B", "T", "D", "K", "G"};
+  return std::any_of(std::begin(stops), std::end(stops), [&](const char* s) { return phone == s; });
+}
+
 bool IsSonorantIntoVowel(const std::vector<AlignedPhone>& phones, std::size_t at, bool withL) {
   static const char* const sonorants[] = {"M", "N", "NG", "W", "Y", "R"};
   if (at + 1 >= phones.size() || phones[at].end != phones[at + 1].start) return false;

@@ -121,6 +121,9 @@ bool IsSyllabicL(const std::vector<AlignedPhone>& phones, std::size_t at,
 // any short vowel.
 void KeySyllabicL(std::vector<TimedShape>& timed, double end, int lShape);
 
+// True for the model's stops: P, B, T, D, K, G.
+bool IsModelStop(const std::string& phone);
+
 // A nasal (M, N, NG), a glide (W, Y) or R at `at` followed, with no gap, by a vowel; an L too
 // when `withL`. The mouth opens on the vowel at once, but the murmur and the formants glide, so
 // the model's windows hear the vowel before it starts.

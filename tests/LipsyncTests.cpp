@@ -714,6 +714,13 @@ TEST(Utterances, ASyllabicLShowsTheTongueForTheSecondHalfOfItsSyllable) {
   EXPECT_DOUBLE_EQ(timed[0].end, 0.3);
 }
 
+TEST(Utterances, TheModelsStopsAreKnown) {
+  for (const char* stop : {"P", "B", "T", "D", "K", "G"}) EXPECT_TRUE(IsModelStop(stop)) << stop;
+  for (const char* other : {"M", "CH", "JH", "F", "HH", "AA", "SIL", "", "PP"}) {
+    EXPECT_FALSE(IsModelStop(other)) << other;
+  }
+}
+
 TEST(Utterances, ASonorantIntoAVowelIsFoundWhereTheyMeet) {
   const auto phones = [](std::initializer_list<const char*> names) {
     std::vector<AlignedPhone> out;
