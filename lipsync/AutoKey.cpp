@@ -70,7 +70,10 @@ constexpr double kPhoneKeepSeconds = 0.01;
 // consonant's posterior start, on a curve twice as wide as the posterior (5 ms at the least):
 // a change the posterior puts far off is less likely the vowel's end. Chosen on the tuning sets
 // (1.5 to 2.5 times, 5 to 10 ms before alike; once as wide, or centred on the start, less).
+// In a dry room (below) the curve is centred on the start itself: no echo carries the vowel on
+// (0 to 5 ms alike).
 constexpr double kVowelEndShiftSeconds = -0.01;
+constexpr double kDryVowelEndShiftSeconds = 0.0;
 constexpr double kEdgeCurveSpreads = 2.0;
 constexpr double kEdgeCurveLeastSeconds = 0.005;
 // A vowel's end into a stop's closure is where the sound falls: only the bands' falls count
@@ -112,9 +115,16 @@ constexpr double kVowelAfterClosureSeconds = 0.03;
 // keeping 30 ms: chosen on the languages' tuning sets (10 and 30 a little less, 40 less again);
 // English loses a little for it.
 constexpr double kLIntoVowelSeconds = 0.02;
-// A pause starts 15 ms sooner than aligned, the phone before it keeping 30 ms: chosen on the
-// tuning sets (10 to 15 best, 25 and 40 worse in clean speech, better in rooms).
-constexpr double kPauseSoonerSeconds = 0.015;
+// A pause starts 25 ms sooner than aligned, 5 ms in a dry room, the phone before it keeping
+// 30 ms: chosen on the tuning sets (rooms 20 to 30 alike, 15 less; dry rooms 5 to 10 alike, 15
+// less).
+constexpr double kPauseSoonerSeconds = 0.025;
+constexpr double kDryPauseSoonerSeconds = 0.005;
+// A recording whose sound falls 22 dB or more within 50 ms somewhere is from a dry room: in a
+// reverberant one the echo decays slowly after the voice stops (its falls measured 10 to 21 dB
+// on the tuning sets' rooms, 24 and more in their dry recordings, noisy ones among them).
+constexpr double kDryFallDb = 22.0;
+constexpr int kDryFallFrames = 5;
 constexpr double kBeforePauseKeepSeconds = 0.03;
 // Sound this far over the noise floor is speech: chosen on the tuning set (1 to 4 dB alike);
 // and no further under the speech's level (25 worse, 30 and 35 alike, a little better than
@@ -244,14 +254,16 @@ void MoveSonorantReleases(const std::vector<short>& piece, const std::vector<Ali
   }
 }
 
-// Phone edges in seconds from the utterance's start, each vowel's end (with an English dark l
+// Phone edges in seconds from the utterance's start (`dry`: a recording with no room to speak of),
+// each vowel's end (with an English dark l
 // after it) moved to where the spectrum changes most on the way into a consonant, a
 // fricative's release into a vowel likewise, an English stop's where the voice starts, pauses
 // started sooner, a nasal's, glide's or r's release where the upper bands rise; in other languages
 // a stop's release into a vowel at the strongest change near it, a lip closure opening speech held
 // its least time and an l's release into a vowel later.
 void PlacePhoneEdges(const std::vector<short>& piece, const std::vector<AlignedPhone>& phones,
-                     bool english, std::vector<double>& starts, std::vector<double>& ends) {
+                     bool english, bool dry, std::vector<double>& starts,
+                     std::vector<double>& ends) {
   EdgeSeconds(phones, kAlignerFrameSeconds, kAlignerOffsetSeconds, starts, ends);
   for (std::size_t i = 1; i < phones.size(); ++i) {
     const std::string& next = phones[i].phone;
@@ -260,13 +272,15 @@ void PlacePhoneEdges(const std::vector<short>& piece, const std::vector<AlignedP
     const bool afterVowel =
         IsModelVowel(phones[i - 1].phone) || (english && IsDarkL(phones, i - 1));
     if (!afterVowel) continue;
-    MoveEdgeToStrongestChange(piece, i, kVowelEndBackSeconds, kVowelEndAheadSeconds, starts, ends,
-                              PosteriorCurve(phones, i, starts, kVowelEndShiftSeconds),
-                              IsModelStop(next) ? &kIntoClosureSwing : nullptr);
+    MoveEdgeToStrongestChange(
+        piece, i, kVowelEndBackSeconds, kVowelEndAheadSeconds, starts, ends,
+        PosteriorCurve(phones, i, starts, dry ? kDryVowelEndShiftSeconds : kVowelEndShiftSeconds),
+        IsModelStop(next) ? &kIntoClosureSwing : nullptr);
   }
   MoveFricativeReleases(piece, phones, starts, ends);
   if (english) MoveBreathReleases(piece, phones, starts, ends);
-  StartPausesSooner(phones, kPauseSoonerSeconds, kBeforePauseKeepSeconds, starts, ends);
+  StartPausesSooner(phones, dry ? kDryPauseSoonerSeconds : kPauseSoonerSeconds,
+                    kBeforePauseKeepSeconds, starts, ends);
   MoveSonorantReleases(piece, phones, english, starts, ends);
   if (!english) {
     MoveStopReleases(piece, phones, starts, ends);
@@ -643,7 +657,8 @@ AutoKeyCode Work::AlignWords(SphinxAligner& aligner, const std::vector<short>& s
                        "rest");
     std::vector<double> starts;
     std::vector<double> stops;
-    PlacePhoneEdges(piece, phones, english, starts, stops);
+    const bool dry = SteepestFallDb(FrameEnergiesDb(piece), kDryFallFrames) >= kDryFallDb;
+    PlacePhoneEdges(piece, phones, english, dry, starts, stops);
     for (std::size_t i = 0; i < phones.size(); ++i) {
       const AlignedPhone& p = phones[i];
       const double t0 = offset + starts[i];

@@ -472,6 +472,15 @@ int PauseAtPunctuation(std::vector<AlignedPhone>& phones, std::vector<std::strin
   return added;
 }
 
+double SteepestFallDb(const std::vector<double>& frameDb, int frames) {
+  double most = 0;
+  const std::size_t step = static_cast<std::size_t>(std::max(1, frames));
+  for (std::size_t f = 0; f + step < frameDb.size(); ++f) {
+    most = std::max(most, frameDb[f] - frameDb[f + step]);
+  }
+  return most;
+}
+
 bool IsModelStop(const std::string& phone) {
   static const char* const stops[] = {"P", "B", "T", "D", "K", "G"};
   return std::any_of(std::begin(stops), std::end(stops), [&](const char* s) { return phone == s; });

@@ -121,6 +121,10 @@ bool IsSyllabicL(const std::vector<AlignedPhone>& phones, std::size_t at,
 // any short vowel.
 void KeySyllabicL(std::vector<TimedShape>& timed, double end, int lShape);
 
+// The most the sound (`frameDb`, 10 ms frames) falls from one frame to the frame `frames` on;
+// 0 when it never falls. A dry room's speech stops at once, a reverberant one's dies away.
+double SteepestFallDb(const std::vector<double>& frameDb, int frames);
+
 // True for the model's stops: P, B, T, D, K, G.
 bool IsModelStop(const std::string& phone);
 

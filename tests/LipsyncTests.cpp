@@ -714,6 +714,26 @@ TEST(Utterances, ASyllabicLShowsTheTongueForTheSecondHalfOfItsSyllable) {
   EXPECT_DOUBLE_EQ(timed[0].end, 0.3);
 }
 
+TEST(Utterances, TheSteepestFallIsTheMostTheSoundDropsOverTheFrames) {
+  struct Case {
+    std::vector<double> db;
+    int frames;
+    double want;
+  };
+  const Case cases[] = {
+      {{60, 60, 20, 20}, 1, 40},      // speech stopping at once
+      {{60, 50, 40, 30, 20}, 2, 20},  // an echo dying away 10 dB a frame
+      {{60, 50, 40, 30, 20}, 4, 40},
+      {{20, 30, 60, 60}, 1, 0},  // rising only
+      {{60, 20}, 2, 0},          // too short for the span
+      {{}, 5, 0},
+      {{70, 10, 70, 65, 60, 20}, 1, 60},  // the steepest of several falls
+  };
+  for (const Case& c : cases) {
+    EXPECT_DOUBLE_EQ(SteepestFallDb(c.db, c.frames), c.want) << c.db.size() << " " << c.frames;
+  }
+}
+
 TEST(Utterances, TheModelsStopsAreKnown) {
   for (const char* stop : {"P", "B", "T", "D", "K", "G"}) EXPECT_TRUE(IsModelStop(stop)) << stop;
   for (const char* other : {"M", "CH", "JH", "F", "HH", "AA", "SIL", "", "PP"}) {
