@@ -56,10 +56,13 @@ constexpr double kMaxUtteranceSeconds = 25.0;
 // long tuning recordings, 12 alike).
 constexpr std::size_t kUtteranceEndSlackWords = 8;
 // The aligner's frames are 10 ms apart, each a 25.6 ms window: a change between two frames
-// lies between their windows' centres, some 8 ms after the later frame's start. 6 ms scored
-// best on the tuning sets (4 to 8 ms alike, 0 and 10 ms a point worse).
+// lies between their windows' centres, some 8 ms after the later frame's start. In a room the
+// echo holds the last phone in the window, so the model hears the change later: 4 ms after the
+// frame's start there, 12 ms in a dry room (`kDryFallDb`). Chosen on the tuning sets (rooms 3
+// to 5 ms alike, dry rooms 10 to 15; 6 ms for both scored a point less in dry rooms).
 constexpr double kAlignerFrameSeconds = 0.01;
-constexpr double kAlignerOffsetSeconds = 0.006;
+constexpr double kAlignerOffsetSeconds = 0.004;
+constexpr double kDryAlignerOffsetSeconds = 0.012;
 // The aligner lets a vowel run on into the consonant after it (a room's echo, a consonant the
 // model knows from another language): its end is looked for again from 30 ms before to 10 ms
 // after, leaving each phone 10 ms. Chosen on the tuning sets (20 to 40 ms back alike).
@@ -264,7 +267,8 @@ void MoveSonorantReleases(const std::vector<short>& piece, const std::vector<Ali
 void PlacePhoneEdges(const std::vector<short>& piece, const std::vector<AlignedPhone>& phones,
                      bool english, bool dry, std::vector<double>& starts,
                      std::vector<double>& ends) {
-  EdgeSeconds(phones, kAlignerFrameSeconds, kAlignerOffsetSeconds, starts, ends);
+  EdgeSeconds(phones, kAlignerFrameSeconds, dry ? kDryAlignerOffsetSeconds : kAlignerOffsetSeconds,
+              starts, ends);
   for (std::size_t i = 1; i < phones.size(); ++i) {
     const std::string& next = phones[i].phone;
     if (next == "SIL" || IsModelVowel(next) || (english && IsDarkL(phones, i))) continue;
