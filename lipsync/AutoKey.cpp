@@ -358,13 +358,13 @@ std::string GrammarOf(const std::vector<GrammarWord>& words, std::size_t first, 
   return "#JSGF V1.0;\ngrammar align;\npublic <utterance> = " + body + " ;\n";
 }
 
-// Where the aligner's timing of lip closures is known to fall short (utterances.h).
-void MendClosures(std::vector<AlignedPhone>& phones, const std::vector<short>& piece) {
+// Where the aligner's timing of lip closures is known to fall short (utterances.h); `db`: the
+// utterance's loudness in 10 ms frames.
+void MendClosures(std::vector<AlignedPhone>& phones, const std::vector<double>& db) {
   LengthenShortClosures(phones, kShortClosureFrames, kKeepBesideClosureFrames);
   HoldLipsShut(phones, kShutLipsFrames, kKeepBesideClosureFrames);
   LengthenFinalObstruents(phones, kFinalObstruentFrames, kKeepPauseFrames);
   EndFinalStops(phones, kFinalStopMostFrames);
-  const std::vector<double> db = FrameEnergiesDb(piece);
   EndWhereTheSoundFalls(phones, db, kVoicedEndDropDb, kKeepPauseFrames);
   CloseLipsWhereTheSoundDips(phones, db, kLipsDipDb, kKeepBesideClosureFrames);
   CloseLipsThroughTheDip(phones, db, kLipsDipDb, kLoudClosureDb, kClosureDipFrames,
@@ -646,7 +646,9 @@ AutoKeyCode Work::AlignWords(SphinxAligner& aligner, const std::vector<short>& s
     firstWord = lastWord;
     const SpeechSpan speech = FindSpeech(piece, kSpeechAboveFloorDb, kSpeechBelowLevelDb);
     TrimToSpeech(phones, static_cast<int>(speech.first), static_cast<int>(speech.end));
-    MendClosures(phones, piece);
+    // The utterance's loudness in 10 ms frames, for the rules that follow the sound's level.
+    const std::vector<double> db = FrameEnergiesDb(piece);
+    MendClosures(phones, db);
     const double offset = rangeStart + static_cast<double>(range.start) / 16000.0;
     // Each phone keys the shape of the grammar's phone it was aligned as.
     alignedPhones.clear();
@@ -656,12 +658,11 @@ AutoKeyCode Work::AlignWords(SphinxAligner& aligner, const std::vector<short>& s
       ownShapes.assign(phones.size(), {});
       wordOf.assign(phones.size(), -1);
     }
-    PauseAtPunctuation(phones, ownShapes, wordOf, pauseBefore, FrameEnergiesDb(piece),
-                       kPunctuationPauseDropDb, kPunctuationPauseFrames, kKeepBesidePauseFrames,
-                       "rest");
+    PauseAtPunctuation(phones, ownShapes, wordOf, pauseBefore, db, kPunctuationPauseDropDb,
+                       kPunctuationPauseFrames, kKeepBesidePauseFrames, "rest");
     std::vector<double> starts;
     std::vector<double> stops;
-    const bool dry = SteepestFallDb(FrameEnergiesDb(piece), kDryFallFrames) >= kDryFallDb;
+    const bool dry = SteepestFallDb(db, kDryFallFrames) >= kDryFallDb;
     PlacePhoneEdges(piece, phones, english, dry, starts, stops);
     for (std::size_t i = 0; i < phones.size(); ++i) {
       const AlignedPhone& p = phones[i];
