@@ -56,10 +56,13 @@ constexpr double kMaxUtteranceSeconds = 25.0;
 // long tuning recordings, 12 alike).
 constexpr std::size_t kUtteranceEndSlackWords = 8;
 // The aligner's frames are 10 ms apart, each a 25.6 ms window: a change between two frames
-// lies between their windows' centres, some 8 ms after the later frame's start. 6 ms scored
-// best on the tuning sets (4 to 8 ms alike, 0 and 10 ms a point worse).
+// lies between their windows' centres, some 8 ms after the later frame's start. In a room the
+// echo holds the last phone in the window, so the model hears the change later: 4 ms after the
+// frame's start there, 12 ms in a dry room (`kDryFallDb`). Chosen on the tuning sets (rooms 3
+// to 5 ms alike, dry rooms 10 to 15; 6 ms for both scored a point less in dry rooms).
 constexpr double kAlignerFrameSeconds = 0.01;
-constexpr double kAlignerOffsetSeconds = 0.006;
+constexpr double kAlignerOffsetSeconds = 0.004;
+constexpr double kDryAlignerOffsetSeconds = 0.012;
 // The aligner lets a vowel run on into the consonant after it (a room's echo, a consonant the
 // model knows from another language): its end is looked for again from 30 ms before to 10 ms
 // after, leaving each phone 10 ms. Chosen on the tuning sets (20 to 40 ms back alike).
@@ -70,9 +73,17 @@ constexpr double kPhoneKeepSeconds = 0.01;
 // consonant's posterior start, on a curve twice as wide as the posterior (5 ms at the least):
 // a change the posterior puts far off is less likely the vowel's end. Chosen on the tuning sets
 // (1.5 to 2.5 times, 5 to 10 ms before alike; once as wide, or centred on the start, less).
+// In a dry room (below) the curve is centred on the start itself: no echo carries the vowel on
+// (0 to 5 ms alike).
 constexpr double kVowelEndShiftSeconds = -0.01;
+constexpr double kDryVowelEndShiftSeconds = 0.0;
 constexpr double kEdgeCurveSpreads = 2.0;
 constexpr double kEdgeCurveLeastSeconds = 0.005;
+// A vowel's end into a stop's closure is where the sound falls: only the bands' falls count
+// there (a rise is the stop's burst or the room's echo). Chosen on the tuning sets (10 to 15 ms
+// before the posterior start alike; the upper or lower bands alone, or falls at the end of
+// every vowel, less).
+constexpr SpectralSwing kIntoClosureSwing = {0, 8000, -1};
 // A fricative's hiss gives way to its vowel at a sharp change of the spectrum that the model's
 // 10 ms frames blur: the edge moves to the strongest change within 30 ms of the vowel's
 // posterior start, weighed on the same curve centred there. Chosen on the tuning sets (20 to
@@ -85,6 +96,14 @@ constexpr double kFricativeReleaseSeconds = 0.03;
 // 10 ms after best; 20 ms after, or P and B too, less); other languages lose by it.
 constexpr double kBreathReleaseSeconds = 0.02;
 constexpr double kBreathReleaseShiftSeconds = 0.01;
+// A nasal, glide or r (and in English an l) opens into its vowel where the bands above 1 kHz
+// rise most, from the vowel's posterior start to 20 ms after it, weighed on the posterior's
+// curve centred 10 ms after that start: the murmur or glide carries little energy up there.
+// Chosen on the tuning sets (15 to 25 ms, 1 to 3 times as wide alike; searching 10 ms back as
+// well, or every band, or rises and falls alike lose). Other languages delay their l already.
+constexpr double kSonorantReleaseSeconds = 0.02;
+constexpr double kSonorantReleaseShiftSeconds = 0.01;
+constexpr SpectralSwing kSonorantReleaseSwing = {1000, 8000, 1};
 // In languages other than English, the edge between a stop and the vowel after it moves to
 // where the spectrum changes most within 10 ms of it: their stops are not aspirated, so the
 // vowel starts at the release, where the English model expects a breath. Chosen on the
@@ -99,9 +118,16 @@ constexpr double kVowelAfterClosureSeconds = 0.03;
 // keeping 30 ms: chosen on the languages' tuning sets (10 and 30 a little less, 40 less again);
 // English loses a little for it.
 constexpr double kLIntoVowelSeconds = 0.02;
-// A pause starts 15 ms sooner than aligned, the phone before it keeping 30 ms: chosen on the
-// tuning sets (10 to 15 best, 25 and 40 worse in clean speech, better in rooms).
-constexpr double kPauseSoonerSeconds = 0.015;
+// A pause starts 25 ms sooner than aligned, 5 ms in a dry room, the phone before it keeping
+// 30 ms: chosen on the tuning sets (rooms 20 to 30 alike, 15 less; dry rooms 5 to 10 alike, 15
+// less).
+constexpr double kPauseSoonerSeconds = 0.025;
+constexpr double kDryPauseSoonerSeconds = 0.005;
+// A recording whose sound falls 22 dB or more within 50 ms somewhere is from a dry room: in a
+// reverberant one the echo decays slowly after the voice stops (its falls measured 10 to 21 dB
+// on the tuning sets' rooms, 24 and more in their dry recordings, noisy ones among them).
+constexpr double kDryFallDb = 22.0;
+constexpr int kDryFallFrames = 5;
 constexpr double kBeforePauseKeepSeconds = 0.03;
 // Sound this far over the noise floor is speech: chosen on the tuning set (1 to 4 dB alike);
 // and no further under the speech's level (25 worse, 30 and 35 alike, a little better than
@@ -155,11 +181,14 @@ double ThreadCpuSeconds() {
 // change weighed by its nearness to `centre` (StrongestChangeNear).
 void MoveEdgeToStrongestChange(BandEnergyCache& spectrum, std::size_t i, double back, double ahead,
                                std::vector<double>& starts, std::vector<double>& ends,
-                               const EdgeCurve& curve = {}) {
+                               const EdgeCurve& curve = {}, const SpectralSwing* swing = nullptr) {
   const SearchSpan span =
       VowelEndSpan(starts[i - 1], ends[i - 1], ends[i], back, ahead, kPhoneKeepSeconds);
   if (span.to <= span.from) return;
-  const double moved = StrongestChangeNear(spectrum, span.from, span.to, curve.centre, curve.width);
+  const double moved =
+      swing == nullptr
+          ? StrongestChangeNear(spectrum, span.from, span.to, curve.centre, curve.width)
+          : StrongestSwingNear(spectrum, span.from, span.to, curve.centre, curve.width, *swing);
   ends[i - 1] = moved;
   starts[i] = moved;
 }
@@ -210,14 +239,36 @@ void MoveBreathReleases(BandEnergyCache& spectrum, const std::vector<AlignedPhon
   }
 }
 
-// Phone edges in seconds from the utterance's start, each vowel's end (with an English dark l
+// Each edge from a nasal, glide or r (or an English l) into a vowel to the strongest rise of
+// the upper bands at or after the vowel's posterior start, where that start holds.
+void MoveSonorantReleases(BandEnergyCache& spectrum, const std::vector<AlignedPhone>& phones,
+                          bool english, std::vector<double>& starts, std::vector<double>& ends) {
+  for (std::size_t i = 1; i < phones.size(); ++i) {
+    if (!IsSonorantIntoVowel(phones, i - 1, english)) continue;
+    const EdgeCurve curve = PosteriorCurve(phones, i, starts, kSonorantReleaseShiftSeconds);
+    if (curve.width <= 0) continue;
+    const SearchSpan span = VowelEndSpan(starts[i - 1], ends[i - 1], ends[i], 0,
+                                         kSonorantReleaseSeconds, kPhoneKeepSeconds);
+    if (span.to <= span.from) continue;
+    const double moved = StrongestSwingNear(spectrum, span.from, span.to, curve.centre, curve.width,
+                                            kSonorantReleaseSwing);
+    ends[i - 1] = moved;
+    starts[i] = moved;
+  }
+}
+
+// Phone edges in seconds from the utterance's start (`dry`: a recording with no room to speak of),
+// each vowel's end (with an English dark l
 // after it) moved to where the spectrum changes most on the way into a consonant, a
 // fricative's release into a vowel likewise, an English stop's where the voice starts, pauses
-// started sooner; in other languages a stop's release into a vowel at the strongest change near
-// it, a lip closure opening speech held its least time and an l's release into a vowel later.
+// started sooner, a nasal's, glide's or r's release where the upper bands rise; in other languages
+// a stop's release into a vowel at the strongest change near it, a lip closure opening speech held
+// its least time and an l's release into a vowel later.
 void PlacePhoneEdges(const std::vector<short>& piece, const std::vector<AlignedPhone>& phones,
-                     bool english, std::vector<double>& starts, std::vector<double>& ends) {
-  EdgeSeconds(phones, kAlignerFrameSeconds, kAlignerOffsetSeconds, starts, ends);
+                     bool english, bool dry, std::vector<double>& starts,
+                     std::vector<double>& ends) {
+  EdgeSeconds(phones, kAlignerFrameSeconds, dry ? kDryAlignerOffsetSeconds : kAlignerOffsetSeconds,
+              starts, ends);
   BandEnergyCache spectrum(piece);
   for (std::size_t i = 1; i < phones.size(); ++i) {
     const std::string& next = phones[i].phone;
@@ -226,12 +277,16 @@ void PlacePhoneEdges(const std::vector<short>& piece, const std::vector<AlignedP
     const bool afterVowel =
         IsModelVowel(phones[i - 1].phone) || (english && IsDarkL(phones, i - 1));
     if (!afterVowel) continue;
-    MoveEdgeToStrongestChange(spectrum, i, kVowelEndBackSeconds, kVowelEndAheadSeconds, starts,
-                              ends, PosteriorCurve(phones, i, starts, kVowelEndShiftSeconds));
+    MoveEdgeToStrongestChange(
+        spectrum, i, kVowelEndBackSeconds, kVowelEndAheadSeconds, starts, ends,
+        PosteriorCurve(phones, i, starts, dry ? kDryVowelEndShiftSeconds : kVowelEndShiftSeconds),
+        IsModelStop(next) ? &kIntoClosureSwing : nullptr);
   }
   MoveFricativeReleases(spectrum, phones, starts, ends);
   if (english) MoveBreathReleases(spectrum, phones, starts, ends);
-  StartPausesSooner(phones, kPauseSoonerSeconds, kBeforePauseKeepSeconds, starts, ends);
+  StartPausesSooner(phones, dry ? kDryPauseSoonerSeconds : kPauseSoonerSeconds,
+                    kBeforePauseKeepSeconds, starts, ends);
+  MoveSonorantReleases(spectrum, phones, english, starts, ends);
   if (!english) {
     MoveStopReleases(spectrum, phones, starts, ends);
     HoldOpeningClosures(phones, kOpeningClosureSeconds, kVowelAfterClosureSeconds, starts, ends);
@@ -304,13 +359,13 @@ std::string GrammarOf(const std::vector<GrammarWord>& words, std::size_t first, 
   return "#JSGF V1.0;\ngrammar align;\npublic <utterance> = " + body + " ;\n";
 }
 
-// Where the aligner's timing of lip closures is known to fall short (utterances.h).
-void MendClosures(std::vector<AlignedPhone>& phones, const std::vector<short>& piece) {
+// Where the aligner's timing of lip closures is known to fall short (utterances.h); `db`: the
+// utterance's loudness in 10 ms frames.
+void MendClosures(std::vector<AlignedPhone>& phones, const std::vector<double>& db) {
   LengthenShortClosures(phones, kShortClosureFrames, kKeepBesideClosureFrames);
   HoldLipsShut(phones, kShutLipsFrames, kKeepBesideClosureFrames);
   LengthenFinalObstruents(phones, kFinalObstruentFrames, kKeepPauseFrames);
   EndFinalStops(phones, kFinalStopMostFrames);
-  const std::vector<double> db = FrameEnergiesDb(piece);
   EndWhereTheSoundFalls(phones, db, kVoicedEndDropDb, kKeepPauseFrames);
   CloseLipsWhereTheSoundDips(phones, db, kLipsDipDb, kKeepBesideClosureFrames);
   CloseLipsThroughTheDip(phones, db, kLipsDipDb, kLoudClosureDb, kClosureDipFrames,
@@ -592,7 +647,9 @@ AutoKeyCode Work::AlignWords(SphinxAligner& aligner, const std::vector<short>& s
     firstWord = lastWord;
     const SpeechSpan speech = FindSpeech(piece, kSpeechAboveFloorDb, kSpeechBelowLevelDb);
     TrimToSpeech(phones, static_cast<int>(speech.first), static_cast<int>(speech.end));
-    MendClosures(phones, piece);
+    // The utterance's loudness in 10 ms frames, for the rules that follow the sound's level.
+    const std::vector<double> db = FrameEnergiesDb(piece);
+    MendClosures(phones, db);
     const double offset = rangeStart + static_cast<double>(range.start) / 16000.0;
     // Each phone keys the shape of the grammar's phone it was aligned as.
     alignedPhones.clear();
@@ -602,12 +659,12 @@ AutoKeyCode Work::AlignWords(SphinxAligner& aligner, const std::vector<short>& s
       ownShapes.assign(phones.size(), {});
       wordOf.assign(phones.size(), -1);
     }
-    PauseAtPunctuation(phones, ownShapes, wordOf, pauseBefore, FrameEnergiesDb(piece),
-                       kPunctuationPauseDropDb, kPunctuationPauseFrames, kKeepBesidePauseFrames,
-                       "rest");
+    PauseAtPunctuation(phones, ownShapes, wordOf, pauseBefore, db, kPunctuationPauseDropDb,
+                       kPunctuationPauseFrames, kKeepBesidePauseFrames, "rest");
     std::vector<double> starts;
     std::vector<double> stops;
-    PlacePhoneEdges(piece, phones, english, starts, stops);
+    const bool dry = SteepestFallDb(db, kDryFallFrames) >= kDryFallDb;
+    PlacePhoneEdges(piece, phones, english, dry, starts, stops);
     for (std::size_t i = 0; i < phones.size(); ++i) {
       const AlignedPhone& p = phones[i];
       const double t0 = offset + starts[i];

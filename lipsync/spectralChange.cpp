@@ -156,12 +156,22 @@ double StrongestChangeNear(const std::vector<short>& samples, double fromSeconds
   return StrongestChangeNear(spectrum, fromSeconds, toSeconds, centre, width);
 }
 
-double StrongestChangeNear(BandEnergyCache& spectrum, double fromSeconds, double toSeconds,
-                           double centre, double width) {
+namespace {
+
+// The point between `fromSeconds` and `toSeconds` where the band energies change most, weighed
+// by nearness to `centre`; with a swing, only its bands moving its way count.
+double StrongestNear(BandEnergyCache& spectrum, double fromSeconds, double toSeconds, double centre,
+                     double width, const SpectralSwing* swing) {
   // Point f lies between hop f-1 and hop f: hops f-kSpan..f-1 are before it, f..f+kSpan-1 after.
   const long first = static_cast<long>(std::ceil(fromSeconds * kRate / kHop + 0.5));
   const long last = static_cast<long>(std::floor(toSeconds * kRate / kHop + 0.5));
   if (last < first) return fromSeconds;
+  static const Bands bands;
+  std::array<bool, kBands> counted{};
+  for (std::size_t b = 0; b < kBands; ++b) {
+    const double middle = (bands.edge[b] + bands.edge[b + 1]) * 0.5 * kRate / kWindow;
+    counted[b] = swing == nullptr || (middle >= swing->lowHz && middle < swing->highHz);
+  }
   std::vector<std::array<double, kBands>> energies;
   for (long h = first - kSpan; h < last + kSpan; ++h) {
     const double* e = spectrum.AtHop(h);
@@ -174,6 +184,7 @@ double StrongestChangeNear(BandEnergyCache& spectrum, double fromSeconds, double
     const std::size_t at = static_cast<std::size_t>(f - first + kSpan);
     double change = 0;
     for (std::size_t b = 0; b < kBands; ++b) {
+      if (!counted[b]) continue;
       double before = 0;
       double after = 0;
       for (std::size_t k = 0; k < kSpan; ++k) {
@@ -181,6 +192,7 @@ double StrongestChangeNear(BandEnergyCache& spectrum, double fromSeconds, double
         after += energies[at + k][b];
       }
       const double d = (after - before) / kSpan;
+      if (swing != nullptr && swing->direction * d < 0) continue;
       change += d * d;
     }
     change *= Nearness((static_cast<double>(f) - 0.5) * kHop / kRate, centre, width);
@@ -190,6 +202,24 @@ double StrongestChangeNear(BandEnergyCache& spectrum, double fromSeconds, double
     }
   }
   return (static_cast<double>(best) - 0.5) * kHop / kRate;
+}
+
+}  // namespace
+
+double StrongestChangeNear(BandEnergyCache& spectrum, double fromSeconds, double toSeconds,
+                           double centre, double width) {
+  return StrongestNear(spectrum, fromSeconds, toSeconds, centre, width, nullptr);
+}
+
+double StrongestSwingNear(const std::vector<short>& samples, double fromSeconds, double toSeconds,
+                          double centre, double width, const SpectralSwing& swing) {
+  BandEnergyCache spectrum(samples);
+  return StrongestSwingNear(spectrum, fromSeconds, toSeconds, centre, width, swing);
+}
+
+double StrongestSwingNear(BandEnergyCache& spectrum, double fromSeconds, double toSeconds,
+                          double centre, double width, const SpectralSwing& swing) {
+  return StrongestNear(spectrum, fromSeconds, toSeconds, centre, width, &swing);
 }
 
 SearchSpan VowelEndSpan(double vowelStart, double alignedEnd, double nextEnd, double back,

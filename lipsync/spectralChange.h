@@ -32,6 +32,21 @@ double StrongestChangeNear(const std::vector<short>& samples, double fromSeconds
 double StrongestChangeNear(BandEnergyCache& spectrum, double fromSeconds, double toSeconds,
                            double centre, double width);
 
+// Which change of the spectrum counts: the bands whose middle lies from `lowHz` to `highHz`,
+// and only their rises (`direction` 1), only their falls (-1) or both (0).
+struct SpectralSwing {
+  double lowHz = 0;
+  double highHz = 8000;
+  int direction = 0;
+};
+
+// As StrongestChangeNear, counting only the swing's bands and direction: a nasal's release is
+// where the bands above its murmur rise, the end of speech where every band falls.
+double StrongestSwingNear(const std::vector<short>& samples, double fromSeconds, double toSeconds,
+                          double centre, double width, const SpectralSwing& swing);
+double StrongestSwingNear(BandEnergyCache& spectrum, double fromSeconds, double toSeconds,
+                          double centre, double width, const SpectralSwing& swing);
+
 // The weight of a point `t` seconds into the normal curve of StrongestChangeNear: 1 at its
 // centre.
 double Nearness(double t, double centre, double width);

@@ -481,4 +481,27 @@ int PauseAtPunctuation(std::vector<AlignedPhone>& phones, std::vector<std::strin
   return added;
 }
 
+double SteepestFallDb(const std::vector<double>& frameDb, int frames) {
+  double most = 0;
+  const std::size_t step = static_cast<std::size_t>(std::max(1, frames));
+  for (std::size_t f = 0; f + step < frameDb.size(); ++f) {
+    most = std::max(most, frameDb[f] - frameDb[f + step]);
+  }
+  return most;
+}
+
+bool IsModelStop(const std::string& phone) {
+  static const char* const stops[] = {"P", "B", "T", "D", "K", "G"};
+  return std::any_of(std::begin(stops), std::end(stops), [&](const char* s) { return phone == s; });
+}
+
+bool IsSonorantIntoVowel(const std::vector<AlignedPhone>& phones, std::size_t at, bool withL) {
+  static const char* const sonorants[] = {"M", "N", "NG", "W", "Y", "R"};
+  if (at + 1 >= phones.size() || phones[at].end != phones[at + 1].start) return false;
+  const std::string& before = phones[at].phone;
+  if (!IsModelVowel(phones[at + 1].phone)) return false;
+  return (withL && before == "L") || std::any_of(std::begin(sonorants), std::end(sonorants),
+                                                 [&](const char* s) { return before == s; });
+}
+
 }  // namespace lipsync

@@ -714,6 +714,68 @@ TEST(Utterances, ASyllabicLShowsTheTongueForTheSecondHalfOfItsSyllable) {
   EXPECT_DOUBLE_EQ(timed[0].end, 0.3);
 }
 
+TEST(Utterances, TheSteepestFallIsTheMostTheSoundDropsOverTheFrames) {
+  struct Case {
+    std::vector<double> db;
+    int frames;
+    double want;
+  };
+  const Case cases[] = {
+      {{60, 60, 20, 20}, 1, 40},      // speech stopping at once
+      {{60, 50, 40, 30, 20}, 2, 20},  // an echo dying away 10 dB a frame
+      {{60, 50, 40, 30, 20}, 4, 40},
+      {{20, 30, 60, 60}, 1, 0},  // rising only
+      {{60, 20}, 2, 0},          // too short for the span
+      {{}, 5, 0},
+      {{70, 10, 70, 65, 60, 20}, 1, 60},  // the steepest of several falls
+  };
+  for (const Case& c : cases) {
+    EXPECT_DOUBLE_EQ(SteepestFallDb(c.db, c.frames), c.want) << c.db.size() << " " << c.frames;
+  }
+}
+
+TEST(Utterances, TheModelsStopsAreKnown) {
+  for (const char* stop : {"P", "B", "T", "D", "K", "G"}) EXPECT_TRUE(IsModelStop(stop)) << stop;
+  for (const char* other : {"M", "CH", "JH", "F", "HH", "AA", "SIL", "", "PP"}) {
+    EXPECT_FALSE(IsModelStop(other)) << other;
+  }
+}
+
+TEST(Utterances, ASonorantIntoAVowelIsFoundWhereTheyMeet) {
+  const auto phones = [](std::initializer_list<const char*> names) {
+    std::vector<AlignedPhone> out;
+    int at = 0;
+    for (const char* n : names) {
+      out.push_back({n, at, at + 5});
+      at += 5;
+    }
+    return out;
+  };
+  struct Case {
+    std::vector<AlignedPhone> phones;
+    std::size_t at;
+    bool withL, found;
+  };
+  const Case cases[] = {
+      {phones({"M", "AA"}), 0, false, true},          {phones({"N", "IY"}), 0, false, true},
+      {phones({"NG", "AH"}), 0, false, true},         {phones({"W", "EH"}), 0, false, true},
+      {phones({"Y", "UW"}), 0, false, true},          {phones({"R", "AE"}), 0, false, true},
+      {phones({"L", "AY"}), 0, true, true},           {phones({"L", "AY"}), 0, false, false},
+      {phones({"B", "AA"}), 0, true, false},           // a stop
+      {phones({"S", "AA"}), 0, true, false},           // a fricative
+      {phones({"AA", "N"}), 0, true, false},           // into the nasal, not out of it
+      {phones({"N", "D"}), 0, true, false},            // a consonant after
+      {phones({"N", "SIL"}), 0, true, false},          // a pause after
+      {phones({"AA", "N"}), 1, true, false},           // nothing after
+      {phones({"N", "AA"}), 4, true, false},           // past the end
+      {{{"N", 0, 5}, {"AA", 6, 10}}, 0, true, false},  // a gap between them
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(IsSonorantIntoVowel(c.phones, c.at, c.withL), c.found)
+        << c.phones[0].phone << " " << c.at << " " << c.withL;
+  }
+}
+
 TEST(Utterances, APauseAtPunctuationGoesWhereTheSoundStaysLow) {
   // "Hmm, big": the M at 60 dB to frame 10, a room's tail at 45 dB over frames 10 to 22, the
   // B's release and vowel loud again.

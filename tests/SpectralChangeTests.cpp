@@ -10,10 +10,11 @@ namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 
-enum class Sound { Vowel, Hiss, Closure };
+enum class Sound { Vowel, Hiss, Closure, Murmur };
 
 // One second at 16 kHz over a faint room noise: `first` up to `switchSeconds`, `second` after.
-// A vowel: harmonics of 140 Hz up to 4 kHz; a hiss: loud high noise; a closure: the room alone.
+// A vowel: harmonics of 140 Hz up to 4 kHz; a hiss: loud high noise; a closure: the room alone;
+// a murmur: the vowel's harmonics below 400 Hz.
 std::vector<short> TwoSounds(Sound first, Sound second, double switchSeconds) {
   std::mt19937 random(7);
   std::normal_distribution<double> noise(0.0, 1.0);
@@ -25,6 +26,9 @@ std::vector<short> TwoSounds(Sound first, Sound second, double switchSeconds) {
     double x = 20 * noise(random);
     if (sound == Sound::Vowel) {
       for (int k = 1; k * 140 < 4000; ++k) x += 3000.0 / k * std::sin(2 * kPi * 140 * k * t);
+    } else if (sound == Sound::Murmur) {
+      // A nasal's murmur: the voice's harmonics below 400 Hz alone.
+      for (int k = 1; k * 140 < 400; ++k) x += 3000.0 / k * std::sin(2 * kPi * 140 * k * t);
     } else if (sound == Sound::Hiss) {
       const double white = 2000 * noise(random);
       x += white - previous;  // mostly above 4 kHz
@@ -93,6 +97,34 @@ TEST(SpectralChange, TheChangeWeighedByNearnessLeansToTheCentre) {
   }
   EXPECT_DOUBLE_EQ(lipsync::StrongestChangeNear(s, 0.37, 0.43, 0.0, 0.0),
                    lipsync::StrongestChange(s, 0.37, 0.43));
+}
+
+TEST(SpectralChange, ASwingCountsOnlyItsBandsAndDirection) {
+  // A vowel into a murmur at 0.3 s, back into the vowel at 0.45 and into a hiss at 0.6: the
+  // upper bands fall at 0.3 and rise at 0.45, the low ones fall at 0.6.
+  std::vector<short> s = TwoSounds(Sound::Vowel, Sound::Hiss, 0.6);
+  const std::vector<short> murmur = TwoSounds(Sound::Murmur, Sound::Murmur, 0.0);
+  std::copy(murmur.begin() + 4800, murmur.begin() + 7200, s.begin() + 4800);
+  struct Case {
+    double from, to;
+    lipsync::SpectralSwing swing;
+    double want;
+  };
+  const Case cases[] = {
+      {0.25, 0.50, {1000, 8000, 1}, 0.45},   // the upper bands rise with the vowel
+      {0.25, 0.50, {1000, 8000, -1}, 0.30},  // and fall with the murmur
+      {0.25, 0.65, {0, 1000, -1}, 0.60},     // the low bands fall most into the hiss
+      {0.40, 0.65, {1000, 8000, 1}, 0.45},
+  };
+  for (const Case& c : cases) {
+    EXPECT_NEAR(lipsync::StrongestSwingNear(s, c.from, c.to, 0, 0, c.swing), c.want, 0.004)
+        << c.from << " " << c.swing.lowHz << "-" << c.swing.highHz << " " << c.swing.direction;
+  }
+  // Every band both ways is the plain strongest change, weighed alike.
+  EXPECT_DOUBLE_EQ(lipsync::StrongestSwingNear(s, 0.25, 0.65, 0.46, 0.01, {0, 8000, 0}),
+                   lipsync::StrongestChangeNear(s, 0.25, 0.65, 0.46, 0.01));
+  EXPECT_DOUBLE_EQ(lipsync::StrongestSwingNear(s, 0.25, 0.65, 0, 0, {0, 8000, 0}),
+                   lipsync::StrongestChange(s, 0.25, 0.65));
 }
 
 TEST(SpectralChange, AVowelEndIsLookedForNearItsAlignedEndInsideBothPhones) {

@@ -10,6 +10,8 @@
 //                                    the posteriors (the default), or for them and a second
 //                                    search)
 //   autokey_eval run DIR SET PHONEMES [floors]   both, the speech made in a child process
+//   autokey_eval census DIR PHONEMES  as score, and each wrong frame counted by the true change
+//                                    it sits at (shapes and phone classes), late or early
 //   autokey_eval xsheet OUT WAV TEXT PHONEMES FPS [--range A:B --lead N --on E --lang L]
 //                                    the editor's reader finds in OUT the keys AutoKey gives
 #include <espeak-ng/speak_lib.h>
@@ -33,6 +35,7 @@
 #include "PhonemeFile.h"
 #include "ProjectFile.h"
 #include "SheetState.h"
+#include "edgeCensus.h"
 #include "evalSets.h"
 #include "frameMath.h"
 #include "ipaTables.h"
@@ -248,7 +251,8 @@ struct Score {
 // speech joined to the phone after them.
 std::vector<lipsync::TimedShape> TruthOf(const std::string& path,
                                          const std::vector<std::string>& names, int rest,
-                                         const std::string& language, std::string& missing) {
+                                         const std::string& language, std::string& missing,
+                                         std::vector<std::string>* kinds = nullptr) {
   std::ifstream in(path);
   int rate = 0;
   in >> rate;
@@ -266,6 +270,7 @@ std::vector<lipsync::TimedShape> TruthOf(const std::string& path,
     if (events[i].ipa == "_") {
       const bool inner = i > 0 && events[i + 1].ipa != "_" && t1 - t0 < kInnerPauseSeconds;
       if (!inner) out.push_back({t0, t1, rest});
+      if (!inner && kinds != nullptr) kinds->push_back("sil");
       if (inner && i + 1 < events.size()) events[i + 1].sample = events[i].sample;
       continue;
     }
@@ -279,9 +284,12 @@ std::vector<lipsync::TimedShape> TruthOf(const std::string& path,
       continue;
     }
     const double step = (t1 - t0) / static_cast<double>(phone.shapes.size());
-    for (const std::string& shape : phone.shapes) {
-      const int s = index(shape);
+    for (std::size_t k = 0; k < phone.shapes.size(); ++k) {
+      const int s = index(phone.shapes[k]);
       out.push_back({t0, t0 + step, s < 0 ? rest : s});
+      if (kinds != nullptr) {
+        kinds->push_back(PhoneClass(k < phone.modelPhones.size() ? phone.modelPhones[k] : ""));
+      }
       t0 += step;
     }
   }
@@ -294,8 +302,46 @@ class NoProgress : public lipsync::AutoKeyProgress {
   bool Cancelled() const override { return false; }
 };
 
-int ScoreSet(const std::string& dir, const std::string& phonemes, int argc, char** argv,
-             int first) {
+// Wrong frames by the true change they sit at: late (1 frame, more), early (1, more), other, and
+// the true changes of the kind.
+struct CensusCount {
+  long late1 = 0, late = 0, early1 = 0, early = 0, other = 0, changes = 0;
+};
+
+void CountCensus(const std::vector<int>& truth, const std::vector<int>& predicted,
+                 const std::vector<lipsync::TimedShape>& truthShapes,
+                 const std::vector<std::string>& kinds, const std::vector<std::string>& names,
+                 const std::string& group, std::map<std::string, CensusCount>& census) {
+  std::vector<TruePhone> phones;
+  for (std::size_t i = 0; i < truthShapes.size() && i < kinds.size(); ++i) {
+    phones.push_back({truthShapes[i].start, truthShapes[i].end, truthShapes[i].shape, kinds[i]});
+  }
+  const auto keysOf = [&](int change) {
+    const std::string shapes = names[static_cast<std::size_t>(truth[change - 1])] + ">" +
+                               names[static_cast<std::size_t>(truth[change])];
+    return std::vector<std::string>{"class " + group + " " + ChangeClass(phones, change, kFps, 2),
+                                    "shapes " + group + " " + shapes};
+  };
+  for (std::size_t k = 1; k < truth.size(); ++k) {
+    if (truth[k] == truth[k - 1]) continue;
+    for (const std::string& key : keysOf(static_cast<int>(k))) ++census[key].changes;
+  }
+  for (const WrongFrame& w : WrongFramesOf(truth, predicted)) {
+    if (w.change < 1) {
+      ++census["class " + group + " none"].other;
+      continue;
+    }
+    for (const std::string& key : keysOf(w.change)) {
+      CensusCount& c = census[key];
+      if (w.miss == EdgeMiss::Late) ++(w.off == 1 ? c.late1 : c.late);
+      if (w.miss == EdgeMiss::Early) ++(w.off == 1 ? c.early1 : c.early);
+      if (w.miss == EdgeMiss::Other) ++c.other;
+    }
+  }
+}
+
+int ScoreSet(const std::string& dir, const std::string& phonemes, int argc, char** argv, int first,
+             bool census = false) {
   std::vector<PhonemeShape> table;
   if (ReadPhonemeFile(phonemes + "/Phonem.txt", table) != 0) {
     std::fprintf(stderr, "cannot read %s/Phonem.txt\n", phonemes.c_str());
@@ -316,6 +362,7 @@ int ScoreSet(const std::string& dir, const std::string& phonemes, int argc, char
 
   std::map<std::string, Score> byGroup;
   std::map<std::string, Score> byLanguage;
+  std::map<std::string, CensusCount> censusCounts;
   Score all;
   std::ifstream index(dir + "/index.txt");
   std::string line;
@@ -368,7 +415,9 @@ int ScoreSet(const std::string& dir, const std::string& phonemes, int argc, char
     start = std::max(start, r.startCpuSeconds);
 
     std::string missing;
-    const auto truthShapes = TruthOf(base + ".truth", names, rest, options.language, missing);
+    std::vector<std::string> kinds;
+    const auto truthShapes =
+        TruthOf(base + ".truth", names, rest, options.language, missing, &kinds);
     if (!missing.empty()) {
       // A phone the tables lack would silently read as rest: an error, not a score.
       std::fprintf(stderr, "%s: phones in no table:%s\n", clip.c_str(), missing.c_str());
@@ -442,6 +491,10 @@ int ScoreSet(const std::string& dir, const std::string& phonemes, int argc, char
         }
       }
     }
+    if (census) {
+      CountCensus(truth, predicted, truthShapes, kinds, names, voice + " " + condition,
+                  censusCounts);
+    }
     byGroup[voice + " " + condition].Add(s);
     byLanguage[options.language].Add(s);
     all.Add(s);
@@ -463,6 +516,15 @@ int ScoreSet(const std::string& dir, const std::string& phonemes, int argc, char
       "after\n",
       coldStart, start);
 
+  if (census) {
+    std::printf("frames %ld exact %ld within %ld closures %ld/%ld\n", all.frames, all.exact,
+                all.within, all.closuresHit, all.closures);
+    std::printf("census what voice condition change late1 late2+ early1 early2+ other changes\n");
+    for (const auto& [key, c] : censusCounts) {
+      std::printf("census %s %ld %ld %ld %ld %ld %ld\n", key.c_str(), c.late1, c.late, c.early1,
+                  c.early, c.other, c.changes);
+    }
+  }
   int status = 0;
   for (int i = first; i + 1 < argc; i += 2) {
     const std::string floorName = argv[i];
@@ -556,6 +618,7 @@ int main(int argc, char** argv) {
   const std::string mode = argc > 1 ? argv[1] : "";
   if (mode == "make" && argc == 4) return Make(argv[2], argv[3]);
   if (mode == "score" && argc >= 4) return ScoreSet(argv[2], argv[3], argc, argv, 4);
+  if (mode == "census" && argc == 4) return ScoreSet(argv[2], argv[3], argc, argv, 4, true);
   if (mode == "xsheet" && argc >= 7) return CheckXsheet(argc, argv);
   if (mode == "run" && argc >= 5) {
     // espeak-ng's engine is process-wide: the speech is made in a process of its own.
