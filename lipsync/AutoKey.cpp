@@ -498,6 +498,7 @@ bool Work::WordsOfEnglish(const std::string& text, AutoKeyResult& result) {
     const auto reading = readings.find(w.word);
     if (reading == readings.end()) continue;
     GrammarWord word;
+    word.spelled = w.word;
     word.pauseBefore = w.pauseBefore;
     word.optional = w.optional;
     word.alternatives = reading->second;
@@ -553,6 +554,7 @@ AutoKeyCode Work::AlignWords(SphinxAligner& aligner, const std::vector<short>& s
   std::vector<bool> pauseBefore;
   for (const GrammarWord& w : words) pauseBefore.push_back(w.pauseBefore);
   timed.clear();
+  result.heard.clear();
   const double rangeStart = static_cast<double>(first) / rate;
   std::vector<std::string> ownShapes;
   std::vector<std::string> alignedPhones;
@@ -611,6 +613,9 @@ AutoKeyCode Work::AlignWords(SphinxAligner& aligner, const std::vector<short>& s
       const AlignedPhone& p = phones[i];
       const double t0 = offset + starts[i];
       const double t1 = offset + stops[i];
+      const int w = wordOf[i];
+      result.heard.push_back(
+          {t0, t1, p.phone, w < 0 ? std::string() : words[static_cast<std::size_t>(w)].spelled, w});
       if (english && !timed.empty() && IsSyllabicL(phones, i, wordOf)) {
         KeySyllabicL(timed, t1, FindShape("L"));
         continue;

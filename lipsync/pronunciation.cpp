@@ -114,6 +114,7 @@ void GrammarWordsOfIpa(const std::vector<IpaClause>& clauses, const std::string&
         unknown.push_back("/" + spelled + "/");
         continue;
       }
+      word.spelled = "/" + spelled + "/";
       word.alternatives.push_back(std::move(p));
       word.shapes.push_back(std::move(shapes));
       words.push_back(std::move(word));

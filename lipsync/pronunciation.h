@@ -21,6 +21,8 @@ struct GrammarWord {
   std::vector<int> weights;
   bool pauseBefore = false;
   bool optional = false;
+  // The word as the text spells it (in IPA between slashes for phonemized languages).
+  std::string spelled;
 };
 
 // The phone in the brackets of an optional phone; empty for a phone that must be heard.

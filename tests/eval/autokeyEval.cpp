@@ -10,6 +10,9 @@
 //                                    the posteriors (the default), or for them and a second
 //                                    search)
 //   autokey_eval run DIR SET PHONEMES [floors]   both, the speech made in a child process
+//   autokey_eval census PHONEMES TOP DIR...  the scores, then where the keyed shape sequence
+//                                    differs from the truth's over all the sets, by edit,
+//                                    phones and word, the TOP of each
 //   autokey_eval xsheet OUT WAV TEXT PHONEMES FPS [--range A:B --lead N --on E --lang L]
 //                                    the editor's reader finds in OUT the keys AutoKey gives
 #include <espeak-ng/speak_lib.h>
@@ -37,6 +40,7 @@
 #include "frameMath.h"
 #include "ipaTables.h"
 #include "keyTiming.h"
+#include "sequenceCensus.h"
 
 namespace {
 
@@ -245,10 +249,11 @@ struct Score {
 };
 
 // The true shapes of a clip: each phone event to the next, pauses rest, short pauses inside
-// speech joined to the phone after them.
+// speech joined to the phone after them. `phones`: the events themselves, for the census.
 std::vector<lipsync::TimedShape> TruthOf(const std::string& path,
                                          const std::vector<std::string>& names, int rest,
-                                         const std::string& language, std::string& missing) {
+                                         const std::string& language, std::string& missing,
+                                         std::vector<TruePhone>* phones = nullptr) {
   std::ifstream in(path);
   int rate = 0;
   in >> rate;
@@ -263,6 +268,7 @@ std::vector<lipsync::TimedShape> TruthOf(const std::string& path,
     double t0 = static_cast<double>(events[i].sample) / rate;
     const double t1 = static_cast<double>(events[i + 1].sample) / rate;
     if (t1 <= t0) continue;
+    if (phones != nullptr) phones->push_back({t0, t1, events[i].ipa});
     if (events[i].ipa == "_") {
       const bool inner = i > 0 && events[i + 1].ipa != "_" && t1 - t0 < kInnerPauseSeconds;
       if (!inner) out.push_back({t0, t1, rest});
@@ -294,8 +300,8 @@ class NoProgress : public lipsync::AutoKeyProgress {
   bool Cancelled() const override { return false; }
 };
 
-int ScoreSet(const std::string& dir, const std::string& phonemes, int argc, char** argv,
-             int first) {
+int ScoreSet(const std::string& dir, const std::string& phonemes, int argc, char** argv, int first,
+             SequenceCensus* census = nullptr) {
   std::vector<PhonemeShape> table;
   if (ReadPhonemeFile(phonemes + "/Phonem.txt", table) != 0) {
     std::fprintf(stderr, "cannot read %s/Phonem.txt\n", phonemes.c_str());
@@ -368,7 +374,9 @@ int ScoreSet(const std::string& dir, const std::string& phonemes, int argc, char
     start = std::max(start, r.startCpuSeconds);
 
     std::string missing;
-    const auto truthShapes = TruthOf(base + ".truth", names, rest, options.language, missing);
+    std::vector<TruePhone> truePhones;
+    const auto truthShapes = TruthOf(base + ".truth", names, rest, options.language, missing,
+                                     census != nullptr ? &truePhones : nullptr);
     if (!missing.empty()) {
       // A phone the tables lack would silently read as rest: an error, not a score.
       std::fprintf(stderr, "%s: phones in no table:%s\n", clip.c_str(), missing.c_str());
@@ -407,6 +415,7 @@ int ScoreSet(const std::string& dir, const std::string& phonemes, int argc, char
       std::fprintf(stderr, "%s truth %s\n%s keyed %s\n", clip.c_str(), t.c_str(), clip.c_str(),
                    p.c_str());
     }
+    if (census != nullptr) census->AddClip(truth, predicted, truePhones, r.heard, names, kFps);
     for (std::size_t k = 0; k < n; ++k) {
       ++s.frames;
       if (predicted[k] == truth[k]) ++s.exact;
@@ -557,6 +566,14 @@ int main(int argc, char** argv) {
   if (mode == "make" && argc == 4) return Make(argv[2], argv[3]);
   if (mode == "score" && argc >= 4) return ScoreSet(argv[2], argv[3], argc, argv, 4);
   if (mode == "xsheet" && argc >= 7) return CheckXsheet(argc, argv);
+  if (mode == "census" && argc >= 5) {
+    // One census over all the sets named.
+    SequenceCensus census;
+    int status = 0;
+    for (int i = 4; i < argc; ++i) status |= ScoreSet(argv[i], argv[2], 0, argv, 0, &census);
+    census.Print(static_cast<std::size_t>(std::atoi(argv[3])));
+    return status;
+  }
   if (mode == "run" && argc >= 5) {
     // espeak-ng's engine is process-wide: the speech is made in a process of its own.
     const std::string command =
