@@ -99,6 +99,11 @@ constexpr double kVowelAfterClosureSeconds = 0.03;
 // keeping 30 ms: chosen on the languages' tuning sets (10 and 30 a little less, 40 less again);
 // English loses a little for it.
 constexpr double kLIntoVowelSeconds = 0.02;
+// In languages other than English, a T, D, K or G after a pause starts 20 ms before the phone
+// after it at the latest: their stops are not aspirated, so nothing of them is heard before
+// the release. Chosen on the languages' tuning sets (10 to 30 ms alike); English, whose stops
+// breathe into their vowel, gains nothing by it.
+constexpr double kOpeningStopSeconds = 0.02;
 // A pause starts 15 ms sooner than aligned, the phone before it keeping 30 ms: chosen on the
 // tuning sets (10 to 15 best, 25 and 40 worse in clean speech, better in rooms).
 constexpr double kPauseSoonerSeconds = 0.015;
@@ -213,8 +218,9 @@ void MoveBreathReleases(const std::vector<short>& piece, const std::vector<Align
 // Phone edges in seconds from the utterance's start, each vowel's end (with an English dark l
 // after it) moved to where the spectrum changes most on the way into a consonant, a
 // fricative's release into a vowel likewise, an English stop's where the voice starts, pauses
-// started sooner; in other languages a stop's release into a vowel at the strongest change near
-// it, a lip closure opening speech held its least time and an l's release into a vowel later.
+// started sooner; in other languages a tongue stop after a pause heard from its release, a
+// stop's release into a vowel at the strongest change near it, a lip closure opening speech
+// held its least time and an l's release into a vowel later.
 void PlacePhoneEdges(const std::vector<short>& piece, const std::vector<AlignedPhone>& phones,
                      bool english, std::vector<double>& starts, std::vector<double>& ends) {
   EdgeSeconds(phones, kAlignerFrameSeconds, kAlignerOffsetSeconds, starts, ends);
@@ -232,6 +238,7 @@ void PlacePhoneEdges(const std::vector<short>& piece, const std::vector<AlignedP
   if (english) MoveBreathReleases(piece, phones, starts, ends);
   StartPausesSooner(phones, kPauseSoonerSeconds, kBeforePauseKeepSeconds, starts, ends);
   if (!english) {
+    StartOpeningStopsAtRelease(phones, kOpeningStopSeconds, starts, ends);
     MoveStopReleases(piece, phones, starts, ends);
     HoldOpeningClosures(phones, kOpeningClosureSeconds, kVowelAfterClosureSeconds, starts, ends);
     DelayLIntoVowels(phones, kLIntoVowelSeconds, kVowelAfterClosureSeconds, starts, ends);

@@ -472,4 +472,18 @@ int PauseAtPunctuation(std::vector<AlignedPhone>& phones, std::vector<std::strin
   return added;
 }
 
+void StartOpeningStopsAtRelease(const std::vector<AlignedPhone>& phones, double most,
+                                std::vector<double>& starts, std::vector<double>& ends) {
+  if (starts.size() != phones.size() || ends.size() != phones.size()) return;
+  for (std::size_t i = 1; i + 1 < phones.size(); ++i) {
+    if (phones[i - 1].phone != "SIL" || !OneOf(phones[i].phone, {"T", "D", "K", "G"})) continue;
+    if (phones[i + 1].phone == "SIL" || ends[i - 1] != starts[i] || ends[i] != starts[i + 1]) {
+      continue;
+    }
+    const double start = std::max(starts[i], ends[i] - most);
+    ends[i - 1] = start;
+    starts[i] = start;
+  }
+}
+
 }  // namespace lipsync

@@ -121,4 +121,11 @@ bool IsSyllabicL(const std::vector<AlignedPhone>& phones, std::size_t at,
 // any short vowel.
 void KeySyllabicL(std::vector<TimedShape>& timed, double end, int lShape);
 
+// A T, D, K or G after a pause is heard from its release only: its closure is as silent as the
+// pause, so the mouth shows the pause until then. Such a stop (edges `starts`, `ends` in
+// seconds, one per phone) starts `most` seconds before the phone after it at the latest, the
+// pause before it taking the time.
+void StartOpeningStopsAtRelease(const std::vector<AlignedPhone>& phones, double most,
+                                std::vector<double>& starts, std::vector<double>& ends);
+
 }  // namespace lipsync

@@ -1099,3 +1099,36 @@ TEST(Resampler, EightBitStereoBecomes16kMono) {
   ASSERT_TRUE(ResampleTo16kMono(audio, 1000, 3000, out));
   EXPECT_NEAR(static_cast<double>(out.size()), 4000, 40);
 }
+
+TEST(Utterances, ATongueStopAfterAPauseIsHeardFromItsRelease) {
+  // Each phone 50 ms apart from the stop's 60 ms: it starts 20 ms before the vowel at the
+  // latest, the pause before it taking the time; only T, D, K and G after a pause move.
+  struct Case {
+    std::vector<const char*> phones;
+    double stopStart;
+  };
+  const Case cases[] = {
+      {{"SIL", "D", "AA"}, 0.09},   // "donde"
+      {{"SIL", "K", "R"}, 0.09},    // into a consonant too
+      {{"SIL", "B", "AA"}, 0.05},   // lips shut show
+      {{"SIL", "S", "AA"}, 0.05},   // a hiss is heard
+      {{"AA", "T", "AA"}, 0.05},    // no pause before
+      {{"SIL", "T", "SIL"}, 0.05},  // nothing after it
+  };
+  for (const Case& c : cases) {
+    std::vector<lipsync::AlignedPhone> phones;
+    for (const char* p : c.phones) phones.push_back({p, 0, 0});
+    std::vector<double> starts = {0.0, 0.05, 0.11};
+    std::vector<double> ends = {0.05, 0.11, 0.16};
+    lipsync::StartOpeningStopsAtRelease(phones, 0.02, starts, ends);
+    EXPECT_NEAR(starts[1], c.stopStart, 1e-9) << c.phones[1];
+    EXPECT_NEAR(ends[0], c.stopStart, 1e-9) << c.phones[1];
+    EXPECT_NEAR(ends[1], 0.11, 1e-9) << c.phones[1];
+  }
+  // A stop shorter than that stays as it is.
+  const std::vector<lipsync::AlignedPhone> shortStop = {{"SIL", 0, 0}, {"D", 0, 0}, {"AA", 0, 0}};
+  std::vector<double> starts = {0.0, 0.10, 0.11};
+  std::vector<double> ends = {0.10, 0.11, 0.16};
+  lipsync::StartOpeningStopsAtRelease(shortStop, 0.02, starts, ends);
+  EXPECT_NEAR(starts[1], 0.10, 1e-9);
+}
