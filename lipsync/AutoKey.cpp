@@ -149,6 +149,12 @@ constexpr int kKeepBesidePauseFrames = 2;
 // (10 to 1000 a little less, none least).
 constexpr int kFullReadingWeight = 100000;
 
+// A word spelled with a final r before a vowel ("timber is", "were at") is read with its r
+// 100 times likelier than without: the r of a rhotic speaker, the linking r of a British one,
+// which a room's echo or a quick speaker's blur leaves the aligner little sound to hear.
+// Chosen on the tuning sets (3 to 100 gain, 1000 loses lip closures in rooms).
+constexpr int kLinkingRWeight = 100;
+
 double ThreadCpuSeconds() {
   timespec t{};
   clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
@@ -509,13 +515,17 @@ bool Work::WordsOfEnglish(const std::string& text, AutoKeyResult& result) {
     word.pauseBefore = w.pauseBefore;
     word.optional = w.optional;
     word.alternatives = reading->second;
+    bool links = false;
     if (i + 1 < split.size() && !split[i + 1].pauseBefore) {
       const auto next = readings.find(split[i + 1].word);
       if (next != readings.end()) {
         word.alternatives = WithLinkingR(w.word, word.alternatives, next->second);
+        links = LinksToNextVowel(w.word, next->second);
       }
     }
     word.weights = SyllableWeights(word.alternatives, kFullReadingWeight);
+    if (links)
+      word.weights = LinkedReadingWeights(word.alternatives, word.weights, kLinkingRWeight);
     for (const Pronunciation& a : word.alternatives) {
       word.shapes.push_back(AccentVowelShapes(a, inSentence[i]));
     }

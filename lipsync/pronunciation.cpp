@@ -187,16 +187,21 @@ std::vector<int> SyllableWeights(const std::vector<Pronunciation>& alternatives,
   return weights;
 }
 
-std::vector<Pronunciation> WithLinkingR(const std::string& spelled,
-                                        const std::vector<Pronunciation>& alternatives,
-                                        const std::vector<Pronunciation>& next) {
+bool LinksToNextVowel(const std::string& spelled, const std::vector<Pronunciation>& next) {
   const bool finalR =
       spelled.size() > 1 &&
       (spelled.back() == 'r' || (spelled.back() == 'e' && spelled[spelled.size() - 2] == 'r'));
-  if (!finalR || next.empty()) return alternatives;
+  if (!finalR || next.empty()) return false;
   for (const Pronunciation& p : next) {
-    if (p.empty() || !IsModelVowel(p.front())) return alternatives;
+    if (p.empty() || !IsModelVowel(p.front())) return false;
   }
+  return true;
+}
+
+std::vector<Pronunciation> WithLinkingR(const std::string& spelled,
+                                        const std::vector<Pronunciation>& alternatives,
+                                        const std::vector<Pronunciation>& next) {
+  if (!LinksToNextVowel(spelled, next)) return alternatives;
   std::vector<Pronunciation> out = alternatives;
   for (const Pronunciation& p : alternatives) {
     if (p.empty() || !IsModelVowel(p.back())) continue;
@@ -205,6 +210,18 @@ std::vector<Pronunciation> WithLinkingR(const std::string& spelled,
     if (std::find(out.begin(), out.end(), linked) == out.end()) out.push_back(linked);
   }
   return out;
+}
+
+std::vector<int> LinkedReadingWeights(const std::vector<Pronunciation>& alternatives,
+                                      std::vector<int> weights, int linkedWeight) {
+  const auto endsInR = [](const Pronunciation& p) { return !p.empty() && p.back() == "R"; };
+  const auto linked = std::count_if(alternatives.begin(), alternatives.end(), endsInR);
+  if (linked == 0 || linked == static_cast<std::ptrdiff_t>(alternatives.size())) return weights;
+  if (weights.size() != alternatives.size()) weights.assign(alternatives.size(), 1);
+  for (std::size_t a = 0; a < alternatives.size(); ++a) {
+    if (endsInR(alternatives[a])) weights[a] *= linkedWeight;
+  }
+  return weights;
 }
 
 bool AccentReadingOfIpa(const IpaWord& ipa, AccentReading& reading) {

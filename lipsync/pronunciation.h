@@ -53,9 +53,19 @@ std::vector<int> SyllableWeights(const std::vector<Pronunciation>& alternatives,
 // An English word spelled with a final r ("timber", "more") before a word that starts with a
 // vowel ("is", "and"): its readings ending in a vowel, and each once more with the linking R
 // speakers say there ("timber is" [ˈtɪmbəɹ ɪz]); the readings as they are otherwise.
+// True where a word spelled with a final r meets the vowel of every reading of the word after
+// it: where WithLinkingR links them.
+bool LinksToNextVowel(const std::string& spelled, const std::vector<Pronunciation>& next);
+
 std::vector<Pronunciation> WithLinkingR(const std::string& spelled,
                                         const std::vector<Pronunciation>& alternatives,
                                         const std::vector<Pronunciation>& next);
+
+// The weights of a word's readings (`weights`, all alike when empty) where it links to the
+// vowel after it: those ending in R weigh `linkedWeight` times as much, as a speaker who says
+// the r at all says it before a vowel; as they are when no reading, or every one, ends in R.
+std::vector<int> LinkedReadingWeights(const std::vector<Pronunciation>& alternatives,
+                                      std::vector<int> weights, int linkedWeight);
 
 // A word as the chosen accent reads it: its model phones and the shape each keys.
 struct AccentReading {

@@ -780,6 +780,29 @@ TEST(Pronunciation, AFinalRLinksIntoAVowel) {
   EXPECT_EQ(WithLinkingR("timber", timber, {{"IH", "Z"}, {"HH", "IH", "Z"}}), timber);
 }
 
+TEST(Pronunciation, AWordLinkedToTheVowelAfterItWeighsItsReadingsWithTheR) {
+  const Pronunciation plain = {"T", "IH", "M", "B", "ER"};
+  const Pronunciation linked = {"T", "IH", "M", "B", "ER", "R"};
+  EXPECT_TRUE(LinksToNextVowel("timber", {{"IH", "Z"}}));
+  EXPECT_TRUE(LinksToNextVowel("more", {{"AH", "N", "D"}}));
+  EXPECT_FALSE(LinksToNextVowel("timber", {{"IH", "Z"}, {"HH", "IH", "Z"}}));
+  EXPECT_FALSE(LinksToNextVowel("bob", {{"IH", "Z"}}));
+  const struct {
+    std::vector<Pronunciation> alternatives;
+    std::vector<int> weights;
+    std::vector<int> expected;
+  } cases[] = {
+      {{plain, linked}, {}, {1, 100}},
+      {{linked, plain}, {}, {100, 1}},
+      {{plain, linked}, {7, 3}, {7, 300}},  // on top of the syllables' weights
+      {{plain}, {}, {}},                    // no reading with the r: as they were
+      {{linked}, {}, {}},                   // every reading with it: nothing to choose
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(LinkedReadingWeights(c.alternatives, c.weights, 100), c.expected);
+  }
+}
+
 TEST(Pronunciation, OnlyTheWordsAskedForAreRead) {
   TempDir dir;
   WriteFile(dir / "dict", "bob B AA B\nbob(2) B AO B\nhello HH AH L OW\nzebra Z IY B R AH\n");
