@@ -300,7 +300,7 @@ std::string GrammarOf(const std::vector<GrammarWord>& words, std::size_t first, 
     const GrammarWord& word = words[w];
     if (word.pauseBefore && w > first && !everyWord) {
       body += PunctuationPause();
-    } else if (everyWord && w > first) {
+    } else if ((everyWord || word.mayPauseBefore) && w > first) {
       body += " [ SIL ]";
     }
     if (word.alternatives.size() == 1) {
@@ -513,6 +513,7 @@ bool Work::WordsOfEnglish(const std::string& text, AutoKeyResult& result) {
     GrammarWord word;
     word.spelled = w.word;
     word.pauseBefore = w.pauseBefore;
+    word.mayPauseBefore = w.mayPauseBefore;
     word.optional = w.optional;
     word.alternatives = reading->second;
     bool links = false;

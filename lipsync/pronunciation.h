@@ -21,6 +21,8 @@ struct GrammarWord {
   std::vector<int> weights;
   bool pauseBefore = false;
   bool optional = false;
+  // A pause before it is possible though the text has no punctuation there (TextWord).
+  bool mayPauseBefore = false;
   // The word as the text spells it (in IPA between slashes for phonemized languages).
   std::string spelled;
 };

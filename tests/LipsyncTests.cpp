@@ -70,6 +70,14 @@ TEST(TextWords, PunctuationMarksAPauseBeforeTheNextWord) {
   EXPECT_EQ(pauses, (std::vector<bool>{false, true, true, false, false, true, false, false, true}));
 }
 
+TEST(TextWords, AConjunctionMayHaveAPauseBeforeIt) {
+  const std::vector<TextWord> words = SplitWords("Tea and a bun, and cake but or jam. And 1998");
+  std::string marked;
+  for (const TextWord& w : words) marked += (w.mayPauseBefore ? "|" : " ") + w.word;
+  // Not where punctuation already marks a pause, not the first word, not a number's own "and".
+  EXPECT_EQ(marked, " tea|and a bun and cake|but|or jam and nineteen hundred and ninety eight");
+}
+
 TEST(TextWords, AYearMayBeReadWithHundred) {
   struct Case {
     const char* text;
