@@ -99,6 +99,9 @@ constexpr double kVowelAfterClosureSeconds = 0.03;
 // keeping 30 ms: chosen on the languages' tuning sets (10 and 30 a little less, 40 less again);
 // English loses a little for it.
 constexpr double kLIntoVowelSeconds = 0.02;
+// An h, th or dh after a pause lasts 70 ms at least, the pause keeping 30 ms: chosen on the
+// tuning sets (40 to 70 ms gain, 85 and more lose in the closures' and the long recordings).
+constexpr double kOpeningBreathSeconds = 0.07;
 // In languages other than English, a T, D, K or G after a pause starts 20 ms before the phone
 // after it at the latest: their stops are not aspirated, so nothing of them is heard before
 // the release. Chosen on the languages' tuning sets (10 to 30 ms alike); English, whose stops
@@ -224,9 +227,9 @@ void MoveBreathReleases(const std::vector<short>& piece, const std::vector<Align
 // Phone edges in seconds from the utterance's start, each vowel's end (with an English dark l
 // after it) moved to where the spectrum changes most on the way into a consonant, a
 // fricative's release into a vowel likewise, an English stop's where the voice starts, pauses
-// started sooner; in other languages a tongue stop after a pause heard from its release, a
-// stop's release into a vowel at the strongest change near it, a lip closure opening speech
-// held its least time and an l's release into a vowel later.
+// started sooner, an h, th or dh after a pause its least time; in other languages a tongue stop
+// after a pause heard from its release, a stop's release into a vowel at the strongest change near
+// it, a lip closure opening speech held its least time and an l's release into a vowel later.
 void PlacePhoneEdges(const std::vector<short>& piece, const std::vector<AlignedPhone>& phones,
                      bool english, std::vector<double>& starts, std::vector<double>& ends) {
   EdgeSeconds(phones, kAlignerFrameSeconds, kAlignerOffsetSeconds, starts, ends);
@@ -243,6 +246,7 @@ void PlacePhoneEdges(const std::vector<short>& piece, const std::vector<AlignedP
   MoveFricativeReleases(piece, phones, starts, ends);
   if (english) MoveBreathReleases(piece, phones, starts, ends);
   StartPausesSooner(phones, kPauseSoonerSeconds, kBeforePauseKeepSeconds, starts, ends);
+  HoldOpeningBreaths(phones, kOpeningBreathSeconds, kBeforePauseKeepSeconds, starts, ends);
   if (!english) {
     StartOpeningStopsAtRelease(phones, kOpeningStopSeconds, starts, ends);
     MoveStopReleases(piece, phones, starts, ends);

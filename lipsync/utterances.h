@@ -125,6 +125,12 @@ void KeySyllabicL(std::vector<TimedShape>& timed, double end, int lShape);
 // pause, so the mouth shows the pause until then. Such a stop (edges `starts`, `ends` in
 // seconds, one per phone) starts `most` seconds before the phone after it at the latest, the
 // pause before it taking the time.
+// An h, th or dh after a pause (edges `starts`, `ends` in seconds) lasts `least` seconds at
+// least, the pause before it keeping `keep`: they are about as quiet as a room's noise, so the
+// aligner and the trim to speech start them late ("Hello", "Thank you" after a pause).
+void HoldOpeningBreaths(const std::vector<AlignedPhone>& phones, double least, double keep,
+                        std::vector<double>& starts, std::vector<double>& ends);
+
 void StartOpeningStopsAtRelease(const std::vector<AlignedPhone>& phones, double most,
                                 std::vector<double>& starts, std::vector<double>& ends);
 

@@ -1163,3 +1163,31 @@ TEST(Utterances, ATongueStopAfterAPauseIsHeardFromItsRelease) {
   lipsync::StartOpeningStopsAtRelease(shortStop, 0.02, starts, ends);
   EXPECT_NEAR(starts[1], 0.10, 1e-9);
 }
+
+TEST(Utterances, AQuietBreathAfterAPauseLastsItsLeastTime) {
+  // The pause 100 ms, the phone 20 ms: it starts 70 ms before its end, the pause keeping 30 ms.
+  struct Case {
+    std::vector<const char*> phones;
+    std::vector<double> edges;  // the pause's start, the phone's start and end, the next end
+    double start;
+  };
+  const Case cases[] = {
+      {{"SIL", "HH", "EH"}, {0.0, 0.10, 0.12, 0.20}, 0.05},  // "Hello"
+      {{"SIL", "TH", "AE"}, {0.0, 0.10, 0.12, 0.20}, 0.05},  // "Thank"
+      {{"SIL", "DH", "AH"}, {0.0, 0.10, 0.12, 0.20}, 0.05},  // "The"
+      {{"SIL", "HH", "EH"}, {0.0, 0.04, 0.06, 0.20}, 0.03},  // a short pause keeps its least
+      {{"SIL", "HH", "EH"}, {0.0, 0.10, 0.19, 0.25}, 0.10},  // long enough already
+      {{"SIL", "S", "EH"}, {0.0, 0.10, 0.12, 0.20}, 0.10},   // a hiss is heard
+      {{"AA", "HH", "EH"}, {0.0, 0.10, 0.12, 0.20}, 0.10},   // no pause before
+  };
+  for (const Case& c : cases) {
+    std::vector<lipsync::AlignedPhone> phones;
+    for (const char* p : c.phones) phones.push_back({p, 0, 0});
+    std::vector<double> starts = {c.edges[0], c.edges[1], c.edges[2]};
+    std::vector<double> ends = {c.edges[1], c.edges[2], c.edges[3]};
+    lipsync::HoldOpeningBreaths(phones, 0.07, 0.03, starts, ends);
+    EXPECT_NEAR(starts[1], c.start, 1e-9) << c.phones[1] << " " << c.edges[1];
+    EXPECT_NEAR(ends[0], c.start, 1e-9) << c.phones[1] << " " << c.edges[1];
+    EXPECT_NEAR(ends[1], c.edges[2], 1e-9) << c.phones[1];
+  }
+}
