@@ -574,7 +574,8 @@ AutoKeyCode Work::AlignWords(SphinxAligner& aligner, const std::vector<short>& s
   cuts.push_back(words.size());
 
   std::vector<bool> pauseBefore;
-  for (const GrammarWord& w : words) pauseBefore.push_back(w.pauseBefore);
+  // Where the words may pause, a pause the aligner did not hear is looked for in the sound.
+  for (const GrammarWord& w : words) pauseBefore.push_back(w.pauseBefore || w.mayPauseBefore);
   timed.clear();
   result.heard.clear();
   const double rangeStart = static_cast<double>(first) / rate;
