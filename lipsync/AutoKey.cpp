@@ -158,6 +158,11 @@ constexpr int kFullReadingWeight = 100000;
 // Chosen on the tuning sets (3 to 100 gain, 1000 loses lip closures in rooms).
 constexpr int kLinkingRWeight = 100;
 
+// In a non-rhotic accent a word's readings without an r before a consonant or a pause are 10
+// times likelier than the dictionary's American ones with it ("before the"): chosen on the
+// tuning sets (10 and 100 alike).
+constexpr int kNonRhoticWeight = 10;
+
 double ThreadCpuSeconds() {
   timespec t{};
   clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
@@ -531,6 +536,9 @@ bool Work::WordsOfEnglish(const std::string& text, AutoKeyResult& result) {
     word.weights = SyllableWeights(word.alternatives, kFullReadingWeight);
     if (links)
       word.weights = LinkedReadingWeights(word.alternatives, word.weights, kLinkingRWeight);
+    if (IsNonRhoticAccent(options.language)) {
+      word.weights = NonRhoticWeights(word.alternatives, word.weights, links, kNonRhoticWeight);
+    }
     for (const Pronunciation& a : word.alternatives) {
       word.shapes.push_back(AccentVowelShapes(a, inSentence[i]));
     }

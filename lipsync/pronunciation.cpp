@@ -224,6 +224,30 @@ std::vector<int> LinkedReadingWeights(const std::vector<Pronunciation>& alternat
   return weights;
 }
 
+bool IsNonRhoticAccent(const std::string& language) {
+  return language == "en-gb" || language == "en-gb-x-rp" || language == "en-gb-x-gbcwmd";
+}
+
+std::vector<int> NonRhoticWeights(const std::vector<Pronunciation>& alternatives,
+                                  std::vector<int> weights, bool linked, int weight) {
+  std::vector<int> unsaid;
+  for (const Pronunciation& p : alternatives) {
+    int n = 0;
+    for (std::size_t k = 0; k < p.size(); ++k) {
+      if (p[k] == "R" && (k + 1 < p.size() ? !IsModelVowel(p[k + 1]) : !linked)) ++n;
+    }
+    unsaid.push_back(n);
+  }
+  if (unsaid.empty()) return weights;
+  const int fewest = *std::min_element(unsaid.begin(), unsaid.end());
+  if (fewest == *std::max_element(unsaid.begin(), unsaid.end())) return weights;
+  if (weights.size() != alternatives.size()) weights.assign(alternatives.size(), 1);
+  for (std::size_t a = 0; a < alternatives.size(); ++a) {
+    if (unsaid[a] == fewest) weights[a] *= weight;
+  }
+  return weights;
+}
+
 bool AccentReadingOfIpa(const IpaWord& ipa, AccentReading& reading) {
   reading = {};
   for (const std::string& phone : ipa) {

@@ -69,6 +69,17 @@ std::vector<Pronunciation> WithLinkingR(const std::string& spelled,
 std::vector<int> LinkedReadingWeights(const std::vector<Pronunciation>& alternatives,
                                       std::vector<int> weights, int linkedWeight);
 
+// True for an English accent that says r only before a vowel: British Received Pronunciation,
+// the General British of espeak-ng's "en-gb" and the West Midlands'.
+bool IsNonRhoticAccent(const std::string& language);
+
+// The weights of a word's readings (`weights`, all alike when empty) in a non-rhotic accent:
+// those with the fewest R not before a vowel ("more" M AO before a consonant; a final R counts
+// unless `linked`, the word linking to the vowel after it) weigh `weight` times as much; as
+// they are when all have as many.
+std::vector<int> NonRhoticWeights(const std::vector<Pronunciation>& alternatives,
+                                  std::vector<int> weights, bool linked, int weight);
+
 // A word as the chosen accent reads it: its model phones and the shape each keys.
 struct AccentReading {
   Pronunciation phones;

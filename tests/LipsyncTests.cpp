@@ -811,6 +811,33 @@ TEST(Pronunciation, AWordLinkedToTheVowelAfterItWeighsItsReadingsWithTheR) {
   }
 }
 
+TEST(Pronunciation, ANonRhoticAccentWeighsTheReadingsWithoutAnUnspokenR) {
+  EXPECT_TRUE(IsNonRhoticAccent("en-gb"));
+  EXPECT_TRUE(IsNonRhoticAccent("en-gb-x-rp"));
+  EXPECT_FALSE(IsNonRhoticAccent("en-us"));
+  EXPECT_FALSE(IsNonRhoticAccent("en-gb-scotland"));
+  const Pronunciation more = {"M", "AO", "R"};
+  const Pronunciation maw = {"M", "AO"};
+  const Pronunciation morning = {"M", "AO", "R", "N", "IH", "NG"};
+  const Pronunciation mawning = {"M", "AO", "N", "IH", "NG"};
+  const Pronunciation rat = {"R", "AE", "T"};
+  const struct {
+    std::vector<Pronunciation> alternatives;
+    bool linked;
+    std::vector<int> weights;
+    std::vector<int> expected;
+  } cases[] = {
+      {{more, maw}, false, {}, {1, 10}},          // "more" before a consonant
+      {{more, maw}, true, {}, {}},                // "more is": the r is said, both alike
+      {{morning, mawning}, false, {}, {1, 10}},   // an r before a consonant inside the word
+      {{more, maw}, false, {1, 100}, {1, 1000}},  // on top of the weights it has
+      {{rat}, false, {}, {}},                     // an r before a vowel is said
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(NonRhoticWeights(c.alternatives, c.weights, c.linked, 10), c.expected);
+  }
+}
+
 TEST(Pronunciation, OnlyTheWordsAskedForAreRead) {
   TempDir dir;
   WriteFile(dir / "dict", "bob B AA B\nbob(2) B AO B\nhello HH AH L OW\nzebra Z IY B R AH\n");
