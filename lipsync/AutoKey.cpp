@@ -534,8 +534,9 @@ bool Work::WordsOfEnglish(const std::string& text, AutoKeyResult& result) {
       }
     }
     word.weights = SyllableWeights(word.alternatives, kFullReadingWeight);
-    if (links)
+    if (links) {
       word.weights = LinkedReadingWeights(word.alternatives, word.weights, kLinkingRWeight);
+    }
     if (IsNonRhoticAccent(options.language)) {
       word.weights = NonRhoticWeights(word.alternatives, word.weights, links, kNonRhoticWeight);
     }
