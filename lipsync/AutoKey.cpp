@@ -533,7 +533,9 @@ bool Work::WordsOfEnglish(const std::string& text, AutoKeyResult& result) {
         links = LinksToNextVowel(w.word, next->second);
       }
     }
-    word.weights = SyllableWeights(word.alternatives, kFullReadingWeight);
+    const auto own = alone.find(w.word);
+    word.weights = SyllableWeights(word.alternatives, kFullReadingWeight,
+                                   own == alone.end() ? Pronunciation() : own->second.phones);
     if (links) {
       word.weights = LinkedReadingWeights(word.alternatives, word.weights, kLinkingRWeight);
     }

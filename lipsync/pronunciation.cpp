@@ -172,7 +172,8 @@ bool ShapesOfPath(const std::vector<GrammarWord>& words, std::size_t first, std:
   return first <= end && end <= words.size() && atWord(first, 0);
 }
 
-std::vector<int> SyllableWeights(const std::vector<Pronunciation>& alternatives, int fullWeight) {
+std::vector<int> SyllableWeights(const std::vector<Pronunciation>& alternatives, int fullWeight,
+                                 const Pronunciation& accent) {
   std::vector<int> vowels;
   for (const Pronunciation& p : alternatives) {
     vowels.push_back(static_cast<int>(std::count_if(p.begin(), p.end(), IsModelVowel)));
@@ -183,7 +184,10 @@ std::vector<int> SyllableWeights(const std::vector<Pronunciation>& alternatives,
   }
   const int most = *std::max_element(vowels.begin(), vowels.end());
   std::vector<int> weights;
-  for (int v : vowels) weights.push_back(v == most ? fullWeight : 1);
+  for (std::size_t a = 0; a < vowels.size(); ++a) {
+    const bool full = vowels[a] == most || (!accent.empty() && alternatives[a] == accent);
+    weights.push_back(full ? fullWeight : 1);
+  }
   return weights;
 }
 

@@ -49,8 +49,10 @@ bool ShapesOfPath(const std::vector<GrammarWord>& words, std::size_t first, std:
 // The grammar's weights of a word's alternatives: those with as many vowels as the fullest
 // get `fullWeight`, those dropping a syllable 1 (a room's echo hides a short vowel, and the
 // aligner then takes the shorter reading though the speaker said it); empty when all have
-// the same count.
-std::vector<int> SyllableWeights(const std::vector<Pronunciation>& alternatives, int fullWeight);
+// the same count. The chosen accent's own reading of the word (`accent`) weighs as a full
+// one whatever its count: "every" [ɛvɹi] is how its speakers say it, not a syllable lost.
+std::vector<int> SyllableWeights(const std::vector<Pronunciation>& alternatives, int fullWeight,
+                                 const Pronunciation& accent = {});
 
 // An English word spelled with a final r ("timber", "more") before a word that starts with a
 // vowel ("is", "and"): its readings ending in a vowel, and each once more with the linking R

@@ -865,6 +865,16 @@ TEST(Pronunciation, ReadingsThatDropASyllableWeighLess) {
   for (const auto& c : cases) EXPECT_EQ(SyllableWeights(c.alternatives, 50), c.weights);
 }
 
+TEST(Pronunciation, TheAccentsOwnReadingIsNoSyllableLost) {
+  const Pronunciation full = {"EH", "V", "ER", "IY"};
+  const Pronunciation spoken = {"EH", "V", "R", "IY"};
+  const Pronunciation other = {"EH", "V", "IY"};
+  EXPECT_EQ(SyllableWeights({full, spoken}, 50, spoken), (std::vector<int>{50, 50}));
+  EXPECT_EQ(SyllableWeights({full, spoken, other}, 50, spoken), (std::vector<int>{50, 50, 1}));
+  EXPECT_EQ(SyllableWeights({full, spoken}, 50, other), (std::vector<int>{50, 1}));
+  EXPECT_EQ(SyllableWeights({full, spoken}, 50), (std::vector<int>{50, 1}));
+}
+
 TEST(Pronunciation, LanguageWordsKeepEachPhonesShape) {
   // "мой сосед": s ʌ sʲ ˈe t, the unstressed [ʌ] optional; "pʲ" with its glide.
   const std::vector<IpaClause> clauses = {{{"m", "ˈo", "j"}, {"s", "ʌ", "sʲ", "ˈe", "t"}},
