@@ -118,6 +118,14 @@ constexpr double kVowelAfterClosureSeconds = 0.03;
 // keeping 30 ms: chosen on the languages' tuning sets (10 and 30 a little less, 40 less again);
 // English loses a little for it.
 constexpr double kLIntoVowelSeconds = 0.02;
+// An h, th or dh after a pause lasts 70 ms at least, the pause keeping 30 ms: chosen on the
+// tuning sets (40 to 70 ms gain, 85 and more lose in the closures' and the long recordings).
+constexpr double kOpeningBreathSeconds = 0.07;
+// In languages other than English, a T, D, K or G after a pause starts 20 ms before the phone
+// after it at the latest: their stops are not aspirated, so nothing of them is heard before
+// the release. Chosen on the languages' tuning sets (10 to 30 ms alike); English, whose stops
+// breathe into their vowel, gains nothing by it.
+constexpr double kOpeningStopSeconds = 0.02;
 // A pause starts 25 ms sooner than aligned, 5 ms in a dry room, the phone before it keeping
 // 30 ms: chosen on the tuning sets (rooms 20 to 30 alike, 15 less; dry rooms 5 to 10 alike, 15
 // less).
@@ -169,6 +177,17 @@ constexpr int kKeepBesidePauseFrames = 2;
 // is much clearer for it: a room's echo fills the short vowel's place. Chosen on the tuning sets
 // (10 to 1000 a little less, none least).
 constexpr int kFullReadingWeight = 100000;
+
+// A word spelled with a final r before a vowel ("timber is", "were at") is read with its r
+// 100 times likelier than without: the r of a rhotic speaker, the linking r of a British one,
+// which a room's echo or a quick speaker's blur leaves the aligner little sound to hear.
+// Chosen on the tuning sets (3 to 100 gain, 1000 loses lip closures in rooms).
+constexpr int kLinkingRWeight = 100;
+
+// In a non-rhotic accent a word's readings without an r before a consonant or a pause are 10
+// times likelier than the dictionary's American ones with it ("before the"): chosen on the
+// tuning sets (10 and 100 alike).
+constexpr int kNonRhoticWeight = 10;
 
 double ThreadCpuSeconds() {
   timespec t{};
@@ -261,9 +280,10 @@ void MoveSonorantReleases(BandEnergyCache& spectrum, const std::vector<AlignedPh
 // each vowel's end (with an English dark l
 // after it) moved to where the spectrum changes most on the way into a consonant, a
 // fricative's release into a vowel likewise, an English stop's where the voice starts, pauses
-// started sooner, a nasal's, glide's or r's release where the upper bands rise; in other languages
-// a stop's release into a vowel at the strongest change near it, a lip closure opening speech held
-// its least time and an l's release into a vowel later.
+// started sooner, a nasal's, glide's or r's release where the upper bands rise, an h, th or dh
+// after a pause its least time; in other languages a tongue stop after a pause heard from its
+// release, a stop's release into a vowel at the strongest change near it, a lip closure opening
+// speech held its least time and an l's release into a vowel later.
 void PlacePhoneEdges(const std::vector<short>& piece, const std::vector<AlignedPhone>& phones,
                      bool english, bool dry, std::vector<double>& starts,
                      std::vector<double>& ends) {
@@ -287,7 +307,9 @@ void PlacePhoneEdges(const std::vector<short>& piece, const std::vector<AlignedP
   StartPausesSooner(phones, dry ? kDryPauseSoonerSeconds : kPauseSoonerSeconds,
                     kBeforePauseKeepSeconds, starts, ends);
   MoveSonorantReleases(spectrum, phones, english, starts, ends);
+  HoldOpeningBreaths(phones, kOpeningBreathSeconds, kBeforePauseKeepSeconds, starts, ends);
   if (!english) {
+    StartOpeningStopsAtRelease(phones, kOpeningStopSeconds, starts, ends);
     MoveStopReleases(spectrum, phones, starts, ends);
     HoldOpeningClosures(phones, kOpeningClosureSeconds, kVowelAfterClosureSeconds, starts, ends);
     DelayLIntoVowels(phones, kLIntoVowelSeconds, kVowelAfterClosureSeconds, starts, ends);
@@ -343,7 +365,7 @@ std::string GrammarOf(const std::vector<GrammarWord>& words, std::size_t first, 
     const GrammarWord& word = words[w];
     if (word.pauseBefore && w > first && !everyWord) {
       body += PunctuationPause();
-    } else if (everyWord && w > first) {
+    } else if ((everyWord || word.mayPauseBefore) && w > first) {
       body += " [ SIL ]";
     }
     if (word.alternatives.size() == 1) {
@@ -554,16 +576,28 @@ bool Work::WordsOfEnglish(const std::string& text, AutoKeyResult& result) {
     const auto reading = readings.find(w.word);
     if (reading == readings.end()) continue;
     GrammarWord word;
+    word.spelled = w.word;
     word.pauseBefore = w.pauseBefore;
+    word.mayPauseBefore = w.mayPauseBefore;
     word.optional = w.optional;
     word.alternatives = reading->second;
+    bool links = false;
     if (i + 1 < split.size() && !split[i + 1].pauseBefore) {
       const auto next = readings.find(split[i + 1].word);
       if (next != readings.end()) {
         word.alternatives = WithLinkingR(w.word, word.alternatives, next->second);
+        links = LinksToNextVowel(w.word, next->second);
       }
     }
-    word.weights = SyllableWeights(word.alternatives, kFullReadingWeight);
+    const auto own = alone.find(w.word);
+    word.weights = SyllableWeights(word.alternatives, kFullReadingWeight,
+                                   own == alone.end() ? Pronunciation() : own->second.phones);
+    if (links) {
+      word.weights = LinkedReadingWeights(word.alternatives, word.weights, kLinkingRWeight);
+    }
+    if (IsNonRhoticAccent(options.language)) {
+      word.weights = NonRhoticWeights(word.alternatives, word.weights, links, kNonRhoticWeight);
+    }
     for (const Pronunciation& a : word.alternatives) {
       word.shapes.push_back(AccentVowelShapes(a, inSentence[i]));
     }
@@ -607,8 +641,10 @@ AutoKeyCode Work::AlignWords(SphinxAligner& aligner, const std::vector<short>& s
   cuts.push_back(words.size());
 
   std::vector<bool> pauseBefore;
-  for (const GrammarWord& w : words) pauseBefore.push_back(w.pauseBefore);
+  // Where the words may pause, a pause the aligner did not hear is looked for in the sound.
+  for (const GrammarWord& w : words) pauseBefore.push_back(w.pauseBefore || w.mayPauseBefore);
   timed.clear();
+  result.heard.clear();
   const double rangeStart = static_cast<double>(first) / rate;
   std::vector<std::string> ownShapes;
   std::vector<std::string> alignedPhones;
@@ -669,6 +705,9 @@ AutoKeyCode Work::AlignWords(SphinxAligner& aligner, const std::vector<short>& s
       const AlignedPhone& p = phones[i];
       const double t0 = offset + starts[i];
       const double t1 = offset + stops[i];
+      const int w = wordOf[i];
+      result.heard.push_back(
+          {t0, t1, p.phone, w < 0 ? std::string() : words[static_cast<std::size_t>(w)].spelled, w});
       if (english && !timed.empty() && IsSyllabicL(phones, i, wordOf)) {
         KeySyllabicL(timed, t1, FindShape("L"));
         continue;

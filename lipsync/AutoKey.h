@@ -51,13 +51,25 @@ struct AutoKeyKey {
   int phoneme;
 };
 
+// A phone as the aligner heard it, for a look at where the keys go wrong: its time in the clip,
+// the model phone, the word of the dialogue it belongs to (empty for a pause between words)
+// and that word's place in the dialogue (-1 for a pause).
+struct HeardPhone {
+  double start;
+  double end;
+  std::string phone;
+  std::string word;
+  int wordIndex;
+};
+
 struct AutoKeyResult {
   AutoKeyCode code = AutoKeyCode::Ok;
   std::vector<AutoKeyKey> keys;
   std::vector<std::string> unknownWords;   // words that could not be phonemised
   std::vector<std::string> skippedShapes;  // shape names the table lacks
   std::string detail;                      // one line for a notice
-  double startCpuSeconds = 0;  // CPU of the one-time start: models, dictionary, phonemizer
+  double startCpuSeconds = 0;     // CPU of the one-time start: models, dictionary, phonemizer
+  std::vector<HeardPhone> heard;  // every aligned phone, in order
 };
 
 class AutoKeyProgress {

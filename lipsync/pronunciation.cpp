@@ -114,6 +114,7 @@ void GrammarWordsOfIpa(const std::vector<IpaClause>& clauses, const std::string&
         unknown.push_back("/" + spelled + "/");
         continue;
       }
+      word.spelled = "/" + spelled + "/";
       word.alternatives.push_back(std::move(p));
       word.shapes.push_back(std::move(shapes));
       words.push_back(std::move(word));
@@ -171,7 +172,8 @@ bool ShapesOfPath(const std::vector<GrammarWord>& words, std::size_t first, std:
   return first <= end && end <= words.size() && atWord(first, 0);
 }
 
-std::vector<int> SyllableWeights(const std::vector<Pronunciation>& alternatives, int fullWeight) {
+std::vector<int> SyllableWeights(const std::vector<Pronunciation>& alternatives, int fullWeight,
+                                 const Pronunciation& accent) {
   std::vector<int> vowels;
   for (const Pronunciation& p : alternatives) {
     vowels.push_back(static_cast<int>(std::count_if(p.begin(), p.end(), IsModelVowel)));
@@ -182,20 +184,28 @@ std::vector<int> SyllableWeights(const std::vector<Pronunciation>& alternatives,
   }
   const int most = *std::max_element(vowels.begin(), vowels.end());
   std::vector<int> weights;
-  for (int v : vowels) weights.push_back(v == most ? fullWeight : 1);
+  for (std::size_t a = 0; a < vowels.size(); ++a) {
+    const bool full = vowels[a] == most || (!accent.empty() && alternatives[a] == accent);
+    weights.push_back(full ? fullWeight : 1);
+  }
   return weights;
+}
+
+bool LinksToNextVowel(const std::string& spelled, const std::vector<Pronunciation>& next) {
+  const bool finalR =
+      spelled.size() > 1 &&
+      (spelled.back() == 'r' || (spelled.back() == 'e' && spelled[spelled.size() - 2] == 'r'));
+  if (!finalR || next.empty()) return false;
+  for (const Pronunciation& p : next) {
+    if (p.empty() || !IsModelVowel(p.front())) return false;
+  }
+  return true;
 }
 
 std::vector<Pronunciation> WithLinkingR(const std::string& spelled,
                                         const std::vector<Pronunciation>& alternatives,
                                         const std::vector<Pronunciation>& next) {
-  const bool finalR =
-      spelled.size() > 1 &&
-      (spelled.back() == 'r' || (spelled.back() == 'e' && spelled[spelled.size() - 2] == 'r'));
-  if (!finalR || next.empty()) return alternatives;
-  for (const Pronunciation& p : next) {
-    if (p.empty() || !IsModelVowel(p.front())) return alternatives;
-  }
+  if (!LinksToNextVowel(spelled, next)) return alternatives;
   std::vector<Pronunciation> out = alternatives;
   for (const Pronunciation& p : alternatives) {
     if (p.empty() || !IsModelVowel(p.back())) continue;
@@ -204,6 +214,42 @@ std::vector<Pronunciation> WithLinkingR(const std::string& spelled,
     if (std::find(out.begin(), out.end(), linked) == out.end()) out.push_back(linked);
   }
   return out;
+}
+
+std::vector<int> LinkedReadingWeights(const std::vector<Pronunciation>& alternatives,
+                                      std::vector<int> weights, int linkedWeight) {
+  const auto endsInR = [](const Pronunciation& p) { return !p.empty() && p.back() == "R"; };
+  const auto linked = std::count_if(alternatives.begin(), alternatives.end(), endsInR);
+  if (linked == 0 || linked == static_cast<std::ptrdiff_t>(alternatives.size())) return weights;
+  if (weights.size() != alternatives.size()) weights.assign(alternatives.size(), 1);
+  for (std::size_t a = 0; a < alternatives.size(); ++a) {
+    if (endsInR(alternatives[a])) weights[a] *= linkedWeight;
+  }
+  return weights;
+}
+
+bool IsNonRhoticAccent(const std::string& language) {
+  return language == "en-gb" || language == "en-gb-x-rp" || language == "en-gb-x-gbcwmd";
+}
+
+std::vector<int> NonRhoticWeights(const std::vector<Pronunciation>& alternatives,
+                                  std::vector<int> weights, bool linked, int weight) {
+  std::vector<int> unsaid;
+  for (const Pronunciation& p : alternatives) {
+    int n = 0;
+    for (std::size_t k = 0; k < p.size(); ++k) {
+      if (p[k] == "R" && (k + 1 < p.size() ? !IsModelVowel(p[k + 1]) : !linked)) ++n;
+    }
+    unsaid.push_back(n);
+  }
+  if (unsaid.empty()) return weights;
+  const int fewest = *std::min_element(unsaid.begin(), unsaid.end());
+  if (fewest == *std::max_element(unsaid.begin(), unsaid.end())) return weights;
+  if (weights.size() != alternatives.size()) weights.assign(alternatives.size(), 1);
+  for (std::size_t a = 0; a < alternatives.size(); ++a) {
+    if (unsaid[a] == fewest) weights[a] *= weight;
+  }
+  return weights;
 }
 
 bool AccentReadingOfIpa(const IpaWord& ipa, AccentReading& reading) {

@@ -21,6 +21,10 @@ struct GrammarWord {
   std::vector<int> weights;
   bool pauseBefore = false;
   bool optional = false;
+  // A pause before it is possible though the text has no punctuation there (TextWord).
+  bool mayPauseBefore = false;
+  // The word as the text spells it (in IPA between slashes for phonemized languages).
+  std::string spelled;
 };
 
 // The phone in the brackets of an optional phone; empty for a phone that must be heard.
@@ -45,15 +49,38 @@ bool ShapesOfPath(const std::vector<GrammarWord>& words, std::size_t first, std:
 // The grammar's weights of a word's alternatives: those with as many vowels as the fullest
 // get `fullWeight`, those dropping a syllable 1 (a room's echo hides a short vowel, and the
 // aligner then takes the shorter reading though the speaker said it); empty when all have
-// the same count.
-std::vector<int> SyllableWeights(const std::vector<Pronunciation>& alternatives, int fullWeight);
+// the same count. The chosen accent's own reading of the word (`accent`) weighs as a full
+// one whatever its count: "every" [ɛvɹi] is how its speakers say it, not a syllable lost.
+std::vector<int> SyllableWeights(const std::vector<Pronunciation>& alternatives, int fullWeight,
+                                 const Pronunciation& accent = {});
 
 // An English word spelled with a final r ("timber", "more") before a word that starts with a
 // vowel ("is", "and"): its readings ending in a vowel, and each once more with the linking R
 // speakers say there ("timber is" [ˈtɪmbəɹ ɪz]); the readings as they are otherwise.
+// True where a word spelled with a final r meets the vowel of every reading of the word after
+// it: where WithLinkingR links them.
+bool LinksToNextVowel(const std::string& spelled, const std::vector<Pronunciation>& next);
+
 std::vector<Pronunciation> WithLinkingR(const std::string& spelled,
                                         const std::vector<Pronunciation>& alternatives,
                                         const std::vector<Pronunciation>& next);
+
+// The weights of a word's readings (`weights`, all alike when empty) where it links to the
+// vowel after it: those ending in R weigh `linkedWeight` times as much, as a speaker who says
+// the r at all says it before a vowel; as they are when no reading, or every one, ends in R.
+std::vector<int> LinkedReadingWeights(const std::vector<Pronunciation>& alternatives,
+                                      std::vector<int> weights, int linkedWeight);
+
+// True for an English accent that says r only before a vowel: British Received Pronunciation,
+// the General British of espeak-ng's "en-gb" and the West Midlands'.
+bool IsNonRhoticAccent(const std::string& language);
+
+// The weights of a word's readings (`weights`, all alike when empty) in a non-rhotic accent:
+// those with the fewest R not before a vowel ("more" M AO before a consonant; a final R counts
+// unless `linked`, the word linking to the vowel after it) weigh `weight` times as much; as
+// they are when all have as many.
+std::vector<int> NonRhoticWeights(const std::vector<Pronunciation>& alternatives,
+                                  std::vector<int> weights, bool linked, int weight);
 
 // A word as the chosen accent reads it: its model phones and the shape each keys.
 struct AccentReading {

@@ -1,6 +1,7 @@
 #include "textWords.h"
 
 #include <cctype>
+#include <utility>
 
 namespace lipsync {
 
@@ -145,7 +146,10 @@ std::vector<TextWord> SplitWords(const std::string& text) {
       if (end > start) {
         const bool optional = spoken[start] == '?';
         const std::size_t from = optional ? start + 1 : start;
-        words.push_back({spoken.substr(from, end - from), pause && !words.empty(), optional});
+        TextWord word{spoken.substr(from, end - from), pause && !words.empty(), optional};
+        word.mayPauseBefore = !word.pauseBefore && !optional && !words.empty() &&
+                              (word.word == "and" || word.word == "but" || word.word == "or");
+        words.push_back(std::move(word));
         pause = false;
       }
       start = end + 1;

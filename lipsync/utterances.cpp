@@ -504,4 +504,32 @@ bool IsSonorantIntoVowel(const std::vector<AlignedPhone>& phones, std::size_t at
                                                  [&](const char* s) { return before == s; });
 }
 
+void HoldOpeningBreaths(const std::vector<AlignedPhone>& phones, double least, double keep,
+                        std::vector<double>& starts, std::vector<double>& ends) {
+  if (starts.size() != phones.size() || ends.size() != phones.size()) return;
+  for (std::size_t i = 1; i + 1 < phones.size(); ++i) {
+    if (phones[i - 1].phone != "SIL" || !OneOf(phones[i].phone, {"HH", "TH", "DH"})) continue;
+    if (ends[i - 1] != starts[i]) continue;
+    const double start = std::max(starts[i - 1] + keep, std::min(starts[i], ends[i] - least));
+    if (start < starts[i]) {
+      starts[i] = start;
+      ends[i - 1] = start;
+    }
+  }
+}
+
+void StartOpeningStopsAtRelease(const std::vector<AlignedPhone>& phones, double most,
+                                std::vector<double>& starts, std::vector<double>& ends) {
+  if (starts.size() != phones.size() || ends.size() != phones.size()) return;
+  for (std::size_t i = 1; i + 1 < phones.size(); ++i) {
+    if (phones[i - 1].phone != "SIL" || !OneOf(phones[i].phone, {"T", "D", "K", "G"})) continue;
+    if (phones[i + 1].phone == "SIL" || ends[i - 1] != starts[i] || ends[i] != starts[i + 1]) {
+      continue;
+    }
+    const double start = std::max(starts[i], ends[i] - most);
+    ends[i - 1] = start;
+    starts[i] = start;
+  }
+}
+
 }  // namespace lipsync

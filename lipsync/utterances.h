@@ -133,4 +133,17 @@ bool IsModelStop(const std::string& phone);
 // the model's windows hear the vowel before it starts.
 bool IsSonorantIntoVowel(const std::vector<AlignedPhone>& phones, std::size_t at, bool withL);
 
+// An h, th or dh after a pause (edges `starts`, `ends` in seconds) lasts `least` seconds at
+// least, the pause before it keeping `keep`: they are about as quiet as a room's noise, so the
+// aligner and the trim to speech start them late ("Hello", "Thank you" after a pause).
+void HoldOpeningBreaths(const std::vector<AlignedPhone>& phones, double least, double keep,
+                        std::vector<double>& starts, std::vector<double>& ends);
+
+// A T, D, K or G after a pause is heard from its release only: its closure is as silent as the
+// pause, so the mouth shows the pause until then. Such a stop (edges `starts`, `ends` in
+// seconds, one per phone) starts `most` seconds before the phone after it at the latest, the
+// pause before it taking the time.
+void StartOpeningStopsAtRelease(const std::vector<AlignedPhone>& phones, double most,
+                                std::vector<double>& starts, std::vector<double>& ends);
+
 }  // namespace lipsync

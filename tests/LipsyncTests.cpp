@@ -70,6 +70,14 @@ TEST(TextWords, PunctuationMarksAPauseBeforeTheNextWord) {
   EXPECT_EQ(pauses, (std::vector<bool>{false, true, true, false, false, true, false, false, true}));
 }
 
+TEST(TextWords, AConjunctionMayHaveAPauseBeforeIt) {
+  const std::vector<TextWord> words = SplitWords("Tea and a bun, and cake but or jam. And 1998");
+  std::string marked;
+  for (const TextWord& w : words) marked += (w.mayPauseBefore ? "|" : " ") + w.word;
+  // Not where punctuation already marks a pause, not the first word, not a number's own "and".
+  EXPECT_EQ(marked, " tea|and a bun and cake|but|or jam and nineteen hundred and ninety eight");
+}
+
 TEST(TextWords, AYearMayBeReadWithHundred) {
   struct Case {
     const char* text;
@@ -842,6 +850,56 @@ TEST(Pronunciation, AFinalRLinksIntoAVowel) {
   EXPECT_EQ(WithLinkingR("timber", timber, {{"IH", "Z"}, {"HH", "IH", "Z"}}), timber);
 }
 
+TEST(Pronunciation, AWordLinkedToTheVowelAfterItWeighsItsReadingsWithTheR) {
+  const Pronunciation plain = {"T", "IH", "M", "B", "ER"};
+  const Pronunciation linked = {"T", "IH", "M", "B", "ER", "R"};
+  EXPECT_TRUE(LinksToNextVowel("timber", {{"IH", "Z"}}));
+  EXPECT_TRUE(LinksToNextVowel("more", {{"AH", "N", "D"}}));
+  EXPECT_FALSE(LinksToNextVowel("timber", {{"IH", "Z"}, {"HH", "IH", "Z"}}));
+  EXPECT_FALSE(LinksToNextVowel("bob", {{"IH", "Z"}}));
+  const struct {
+    std::vector<Pronunciation> alternatives;
+    std::vector<int> weights;
+    std::vector<int> expected;
+  } cases[] = {
+      {{plain, linked}, {}, {1, 100}},
+      {{linked, plain}, {}, {100, 1}},
+      {{plain, linked}, {7, 3}, {7, 300}},  // on top of the syllables' weights
+      {{plain}, {}, {}},                    // no reading with the r: as they were
+      {{linked}, {}, {}},                   // every reading with it: nothing to choose
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(LinkedReadingWeights(c.alternatives, c.weights, 100), c.expected);
+  }
+}
+
+TEST(Pronunciation, ANonRhoticAccentWeighsTheReadingsWithoutAnUnspokenR) {
+  EXPECT_TRUE(IsNonRhoticAccent("en-gb"));
+  EXPECT_TRUE(IsNonRhoticAccent("en-gb-x-rp"));
+  EXPECT_FALSE(IsNonRhoticAccent("en-us"));
+  EXPECT_FALSE(IsNonRhoticAccent("en-gb-scotland"));
+  const Pronunciation more = {"M", "AO", "R"};
+  const Pronunciation maw = {"M", "AO"};
+  const Pronunciation morning = {"M", "AO", "R", "N", "IH", "NG"};
+  const Pronunciation mawning = {"M", "AO", "N", "IH", "NG"};
+  const Pronunciation rat = {"R", "AE", "T"};
+  const struct {
+    std::vector<Pronunciation> alternatives;
+    bool linked;
+    std::vector<int> weights;
+    std::vector<int> expected;
+  } cases[] = {
+      {{more, maw}, false, {}, {1, 10}},          // "more" before a consonant
+      {{more, maw}, true, {}, {}},                // "more is": the r is said, both alike
+      {{morning, mawning}, false, {}, {1, 10}},   // an r before a consonant inside the word
+      {{more, maw}, false, {1, 100}, {1, 1000}},  // on top of the weights it has
+      {{rat}, false, {}, {}},                     // an r before a vowel is said
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(NonRhoticWeights(c.alternatives, c.weights, c.linked, 10), c.expected);
+  }
+}
+
 TEST(Pronunciation, OnlyTheWordsAskedForAreRead) {
   TempDir dir;
   WriteFile(dir / "dict", "bob B AA B\nbob(2) B AO B\nhello HH AH L OW\nzebra Z IY B R AH\n");
@@ -867,6 +925,16 @@ TEST(Pronunciation, ReadingsThatDropASyllableWeighLess) {
       {{}, {}},
   };
   for (const auto& c : cases) EXPECT_EQ(SyllableWeights(c.alternatives, 50), c.weights);
+}
+
+TEST(Pronunciation, TheAccentsOwnReadingIsNoSyllableLost) {
+  const Pronunciation full = {"EH", "V", "ER", "IY"};
+  const Pronunciation spoken = {"EH", "V", "R", "IY"};
+  const Pronunciation other = {"EH", "V", "IY"};
+  EXPECT_EQ(SyllableWeights({full, spoken}, 50, spoken), (std::vector<int>{50, 50}));
+  EXPECT_EQ(SyllableWeights({full, spoken, other}, 50, spoken), (std::vector<int>{50, 50, 1}));
+  EXPECT_EQ(SyllableWeights({full, spoken}, 50, other), (std::vector<int>{50, 1}));
+  EXPECT_EQ(SyllableWeights({full, spoken}, 50), (std::vector<int>{50, 1}));
 }
 
 TEST(Pronunciation, LanguageWordsKeepEachPhonesShape) {
@@ -1204,5 +1272,66 @@ TEST(Resampler, ConvertedValuesRoundHalfAwayFromZero) {
     for (const float v : {std::nextafter(half, -100.0f), half, std::nextafter(half, 100.0f)}) {
       EXPECT_EQ(RoundedSample(v), static_cast<short>(std::lround(v))) << v;
     }
+  }
+}
+
+TEST(Utterances, ATongueStopAfterAPauseIsHeardFromItsRelease) {
+  // Each phone 50 ms apart from the stop's 60 ms: it starts 20 ms before the vowel at the
+  // latest, the pause before it taking the time; only T, D, K and G after a pause move.
+  struct Case {
+    std::vector<const char*> phones;
+    double stopStart;
+  };
+  const Case cases[] = {
+      {{"SIL", "D", "AA"}, 0.09},   // "donde"
+      {{"SIL", "K", "R"}, 0.09},    // into a consonant too
+      {{"SIL", "B", "AA"}, 0.05},   // lips shut show
+      {{"SIL", "S", "AA"}, 0.05},   // a hiss is heard
+      {{"AA", "T", "AA"}, 0.05},    // no pause before
+      {{"SIL", "T", "SIL"}, 0.05},  // nothing after it
+  };
+  for (const Case& c : cases) {
+    std::vector<lipsync::AlignedPhone> phones;
+    for (const char* p : c.phones) phones.push_back({p, 0, 0});
+    std::vector<double> starts = {0.0, 0.05, 0.11};
+    std::vector<double> ends = {0.05, 0.11, 0.16};
+    lipsync::StartOpeningStopsAtRelease(phones, 0.02, starts, ends);
+    EXPECT_NEAR(starts[1], c.stopStart, 1e-9) << c.phones[1];
+    EXPECT_NEAR(ends[0], c.stopStart, 1e-9) << c.phones[1];
+    EXPECT_NEAR(ends[1], 0.11, 1e-9) << c.phones[1];
+  }
+  // A stop shorter than that stays as it is.
+  const std::vector<lipsync::AlignedPhone> shortStop = {{"SIL", 0, 0}, {"D", 0, 0}, {"AA", 0, 0}};
+  std::vector<double> starts = {0.0, 0.10, 0.11};
+  std::vector<double> ends = {0.10, 0.11, 0.16};
+  lipsync::StartOpeningStopsAtRelease(shortStop, 0.02, starts, ends);
+  EXPECT_NEAR(starts[1], 0.10, 1e-9);
+}
+
+TEST(Utterances, AQuietBreathAfterAPauseLastsItsLeastTime) {
+  // The pause 100 ms, the phone 20 ms: it starts 70 ms before its end, the pause keeping 30 ms.
+  struct Case {
+    std::vector<const char*> phones;
+    std::vector<double> edges;  // the pause's start, the phone's start and end, the next end
+    double start;
+  };
+  const Case cases[] = {
+      {{"SIL", "HH", "EH"}, {0.0, 0.10, 0.12, 0.20}, 0.05},  // "Hello"
+      {{"SIL", "TH", "AE"}, {0.0, 0.10, 0.12, 0.20}, 0.05},  // "Thank"
+      {{"SIL", "DH", "AH"}, {0.0, 0.10, 0.12, 0.20}, 0.05},  // "The"
+      {{"SIL", "HH", "EH"}, {0.0, 0.04, 0.06, 0.20}, 0.03},  // a short pause keeps its least
+      {{"SIL", "HH", "EH"}, {0.0, 0.10, 0.19, 0.25}, 0.10},  // long enough already
+      {{"SIL", "S", "EH"}, {0.0, 0.10, 0.12, 0.20}, 0.10},   // a hiss is heard
+      {{"AA", "HH", "EH"}, {0.0, 0.10, 0.12, 0.20}, 0.10},   // no pause before
+  };
+  for (const Case& c : cases) {
+    std::vector<lipsync::AlignedPhone> phones;
+    for (const char* p : c.phones) phones.push_back({p, 0, 0});
+    std::vector<double> starts = {c.edges[0], c.edges[1], c.edges[2]};
+    std::vector<double> ends = {c.edges[1], c.edges[2], c.edges[3]};
+    lipsync::HoldOpeningBreaths(phones, 0.07, 0.03, starts, ends);
+    EXPECT_NEAR(starts[1], c.start, 1e-9) << c.phones[1] << " " << c.edges[1];
+    EXPECT_NEAR(ends[0], c.start, 1e-9) << c.phones[1] << " " << c.edges[1];
+    EXPECT_NEAR(ends[1], c.edges[2], 1e-9) << c.phones[1];
   }
 }

@@ -12,6 +12,9 @@
 //   autokey_eval run DIR SET PHONEMES [floors]   both, the speech made in a child process
 //   autokey_eval census DIR PHONEMES  as score, and each wrong frame counted by the true change
 //                                    it sits at (shapes and phone classes), late or early
+//   autokey_eval sequences PHONEMES TOP DIR...  the scores, then where the keyed shape sequence
+//                                    differs from the truth's over all the sets, by edit,
+//                                    phones and word, the TOP of each
 //   autokey_eval xsheet OUT WAV TEXT PHONEMES FPS [--range A:B --lead N --on E --lang L]
 //                                    the editor's reader finds in OUT the keys AutoKey gives
 #include <espeak-ng/speak_lib.h>
@@ -40,6 +43,7 @@
 #include "frameMath.h"
 #include "ipaTables.h"
 #include "keyTiming.h"
+#include "sequenceCensus.h"
 
 namespace {
 
@@ -248,11 +252,12 @@ struct Score {
 };
 
 // The true shapes of a clip: each phone event to the next, pauses rest, short pauses inside
-// speech joined to the phone after them.
+// speech joined to the phone after them. `phones`: the events themselves, for the census.
 std::vector<lipsync::TimedShape> TruthOf(const std::string& path,
                                          const std::vector<std::string>& names, int rest,
                                          const std::string& language, std::string& missing,
-                                         std::vector<std::string>* kinds = nullptr) {
+                                         std::vector<std::string>* kinds = nullptr,
+                                         std::vector<SpokenPhone>* phones = nullptr) {
   std::ifstream in(path);
   int rate = 0;
   in >> rate;
@@ -267,6 +272,7 @@ std::vector<lipsync::TimedShape> TruthOf(const std::string& path,
     double t0 = static_cast<double>(events[i].sample) / rate;
     const double t1 = static_cast<double>(events[i + 1].sample) / rate;
     if (t1 <= t0) continue;
+    if (phones != nullptr) phones->push_back({t0, t1, events[i].ipa});
     if (events[i].ipa == "_") {
       const bool inner = i > 0 && events[i + 1].ipa != "_" && t1 - t0 < kInnerPauseSeconds;
       if (!inner) out.push_back({t0, t1, rest});
@@ -341,7 +347,7 @@ void CountCensus(const std::vector<int>& truth, const std::vector<int>& predicte
 }
 
 int ScoreSet(const std::string& dir, const std::string& phonemes, int argc, char** argv, int first,
-             bool census = false) {
+             bool census = false, SequenceCensus* sequences = nullptr) {
   std::vector<PhonemeShape> table;
   if (ReadPhonemeFile(phonemes + "/Phonem.txt", table) != 0) {
     std::fprintf(stderr, "cannot read %s/Phonem.txt\n", phonemes.c_str());
@@ -416,8 +422,9 @@ int ScoreSet(const std::string& dir, const std::string& phonemes, int argc, char
 
     std::string missing;
     std::vector<std::string> kinds;
-    const auto truthShapes =
-        TruthOf(base + ".truth", names, rest, options.language, missing, &kinds);
+    std::vector<SpokenPhone> spoken;
+    const auto truthShapes = TruthOf(base + ".truth", names, rest, options.language, missing,
+                                     &kinds, sequences != nullptr ? &spoken : nullptr);
     if (!missing.empty()) {
       // A phone the tables lack would silently read as rest: an error, not a score.
       std::fprintf(stderr, "%s: phones in no table:%s\n", clip.c_str(), missing.c_str());
@@ -456,6 +463,7 @@ int ScoreSet(const std::string& dir, const std::string& phonemes, int argc, char
       std::fprintf(stderr, "%s truth %s\n%s keyed %s\n", clip.c_str(), t.c_str(), clip.c_str(),
                    p.c_str());
     }
+    if (sequences != nullptr) sequences->AddClip(truth, predicted, spoken, r.heard, names, kFps);
     for (std::size_t k = 0; k < n; ++k) {
       ++s.frames;
       if (predicted[k] == truth[k]) ++s.exact;
@@ -620,6 +628,14 @@ int main(int argc, char** argv) {
   if (mode == "score" && argc >= 4) return ScoreSet(argv[2], argv[3], argc, argv, 4);
   if (mode == "census" && argc == 4) return ScoreSet(argv[2], argv[3], argc, argv, 4, true);
   if (mode == "xsheet" && argc >= 7) return CheckXsheet(argc, argv);
+  if (mode == "sequences" && argc >= 5) {
+    // One census over all the sets named.
+    SequenceCensus census;
+    int status = 0;
+    for (int i = 4; i < argc; ++i) status |= ScoreSet(argv[i], argv[2], 0, argv, 0, false, &census);
+    census.Print(static_cast<std::size_t>(std::atoi(argv[3])));
+    return status;
+  }
   if (mode == "run" && argc >= 5) {
     // espeak-ng's engine is process-wide: the speech is made in a process of its own.
     const std::string command =
@@ -629,6 +645,6 @@ int main(int argc, char** argv) {
   }
   std::fprintf(stderr,
                "usage: autokey_eval make DIR SET | score DIR PHONEMES [floors] | run DIR SET "
-               "PHONEMES [floors]\n");
+               "PHONEMES [floors] | census DIR PHONEMES | sequences PHONEMES TOP DIR...\n");
   return 2;
 }
