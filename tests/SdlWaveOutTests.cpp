@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <thread>
@@ -75,10 +76,14 @@ TEST(SdlWaveOut, TheDiskDriverReceivesExactlyTheBufferThenSilence) {
     EXPECT_EQ(out.Close(), waveOk);
   }
   setenv("SDL_AUDIODRIVER", "dummy", 1);
+  // A paused device still writes silence to the disk driver's file, so a loaded machine may put
+  // some before the buffer; the buffer's first byte is not silence.
   const std::string played = ReadFile(file);
-  ASSERT_GE(played.size(), sound.size() + 2);
-  EXPECT_EQ(played.substr(0, sound.size()), std::string(sound.begin(), sound.end()));
-  EXPECT_EQ(played.substr(sound.size()), std::string(played.size() - sound.size(), '\0'));
+  const std::size_t lead = std::min(played.find_first_not_of('\0'), played.size());
+  ASSERT_GE(played.size(), lead + sound.size() + 2);
+  EXPECT_EQ(played.substr(lead, sound.size()), std::string(sound.begin(), sound.end()));
+  EXPECT_EQ(played.substr(lead + sound.size()),
+            std::string(played.size() - lead - sound.size(), '\0'));
 }
 
 TEST(SdlWaveOut, ThePositionFollowsEachCallOfTheDeviceToTheLastByte) {
