@@ -94,7 +94,8 @@ bool KnownLanguage(const std::string& language);
 
 // The adaptation the aligner takes when `asked` for in `language`: other languages' phones
 // are aligned as their nearest English ones, and a second search where their paths drifted
-// gained on one of their tuning sets and lost on another, so they keep the first path.
+// changed nothing on their tuning sets at the English share (and gained and lost voice by
+// voice at lower ones), so they keep the first path and its CPU.
 SpeakerAdaptation AdaptationFor(SpeakerAdaptation asked, const std::string& language);
 
 // The notice line of a result code.
