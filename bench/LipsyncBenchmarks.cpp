@@ -126,6 +126,12 @@ void BM_AutoKey_NotAdapted(benchmark::State& state) {
   RunAutoKey(state, SpeechClip(), lipsync::SpeakerAdaptation::None);
 }
 
+// The posteriors adapted but no utterance searched again: what the default's second search of
+// drifted utterances is measured against.
+void BM_AutoKey_AdaptedPosteriors(benchmark::State& state) {
+  RunAutoKey(state, SpeechClip(), lipsync::SpeakerAdaptation::Posteriors);
+}
+
 void BM_AutoKey_AdaptedSearch(benchmark::State& state) {
   RunAutoKey(state, SpeechClip(), lipsync::SpeakerAdaptation::Search);
 }
@@ -136,6 +142,10 @@ void BM_AutoKey_Baseline(benchmark::State& state) {
 
 void BM_AutoKeyLong(benchmark::State& state) {
   RunAutoKey(state, LongSpeechClip());
+}
+
+void BM_AutoKeyLong_AdaptedPosteriors(benchmark::State& state) {
+  RunAutoKey(state, LongSpeechClip(), lipsync::SpeakerAdaptation::Posteriors);
 }
 
 void BM_AutoKeyLong_Baseline(benchmark::State& state) {
@@ -299,8 +309,10 @@ BENCHMARK(BM_AutoKeyTransformSums);
 BENCHMARK(BM_AutoKeyTransformSums_Baseline);
 BENCHMARK(BM_AutoKey)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 BENCHMARK(BM_AutoKey_NotAdapted)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK(BM_AutoKey_AdaptedPosteriors)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 BENCHMARK(BM_AutoKey_AdaptedSearch)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 BENCHMARK(BM_AutoKey_Baseline)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 BENCHMARK(BM_AutoKeyLong)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK(BM_AutoKeyLong_AdaptedPosteriors)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 BENCHMARK(BM_AutoKeyLong_Baseline)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 BENCHMARK_MAIN();

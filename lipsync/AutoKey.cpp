@@ -797,7 +797,7 @@ AutoKeyResult Work::Run(const ClipAudio& audio, const std::string& text,
       return result;
     }
   }
-  engine->aligner.AdaptToSpeaker(options.adaptToSpeaker);
+  engine->aligner.AdaptToSpeaker(AdaptationFor(options.adaptToSpeaker, options.language));
   result.startCpuSeconds = ThreadCpuSeconds() - startCpu;
   Report(0.02);
   if (Cancelled()) {
@@ -875,6 +875,13 @@ AutoKeyResult Work::Run(const ClipAudio& audio, const std::string& text,
 }
 
 }  // namespace
+
+SpeakerAdaptation AdaptationFor(SpeakerAdaptation asked, const std::string& language) {
+  if (asked == SpeakerAdaptation::SearchWhereDrifted && !IsEnglish(language)) {
+    return SpeakerAdaptation::Posteriors;
+  }
+  return asked;
+}
 
 AutoKeyResult AutoKey(const ClipAudio& audio, const std::string& text,
                       const AutoKeyOptions& options, const std::vector<std::string>& shapeNames,

@@ -42,8 +42,9 @@ struct AutoKeyOptions {
   std::string modelDir;
   std::string mdefPath;
   // The model moved to each utterance's speaker and room (adaptation.h): for the posteriors
-  // of the phone edges, which costs the 40 s recordings no CPU that can be measured.
-  SpeakerAdaptation adaptToSpeaker = SpeakerAdaptation::Posteriors;
+  // of the phone edges, and in English for a second search of the utterances whose path
+  // drifted (a handful of the tuning utterances; none of the 40 s recordings).
+  SpeakerAdaptation adaptToSpeaker = SpeakerAdaptation::SearchWhereDrifted;
 };
 
 struct AutoKeyKey {
@@ -90,6 +91,12 @@ std::vector<std::pair<std::string, std::string>> Languages();
 
 // True when `language` is one of Languages() or another name espeak-ng knows for one ("fr").
 bool KnownLanguage(const std::string& language);
+
+// The adaptation the aligner takes when `asked` for in `language`: other languages' phones
+// are aligned as their nearest English ones, and a second search where their paths drifted
+// changed nothing on their tuning sets at the English share (and gained and lost voice by
+// voice at lower ones), so they keep the first path and its CPU.
+SpeakerAdaptation AdaptationFor(SpeakerAdaptation asked, const std::string& language);
 
 // The notice line of a result code.
 std::string AutoKeyCodeText(AutoKeyCode code);

@@ -257,8 +257,13 @@ constexpr double kPosteriorMostFrames = 3;
 //   before each pass gained no more for three times the cost; one later pass 35 frames wide
 //   a little less for more; 20 frames, the likeliest path in the wide band, or the later
 //   passes only where a start was held at the limit, less; a fourth pass or 30 frames alike);
-// - aligning again under it, offsets and scales (a full transform gained less on other
-//   languages), the posteriors as without adaptation.
+// - searching again, the same full transform (offsets and scales gained less in English
+//   rooms), and the posteriors of the second path under its own transform as for the first.
+// Searching every utterance of a recording again costs the 40 s recordings 76% more
+// instructions and lost on clean English sets; only an utterance whose path drifted is worth
+// it: 7% of its phones' starts held at the limit the same way by the first posterior pass
+// (the later passes undo much drift themselves: at 2% to 6% the second search lost frames in
+// rooms, at 9% and 12% it gained less; none of the 40 s tuning recordings is searched again).
 struct SpeakerSettings {
   MeanTransformKind kind;
   PosteriorPass first;
@@ -266,8 +271,6 @@ struct SpeakerSettings {
   PosteriorPass wide;
 };
 constexpr SpeakerSettings kAdaptedPosteriors = {MeanTransformKind::Full, {12, 8}, 2, {25, 20}};
-constexpr SpeakerSettings kAdaptedSearch = {
-    MeanTransformKind::Scale, {kPosteriorReachFrames, kPosteriorMostFrames}, 0, {}};
 constexpr double kSpeakerPriorFrames = 10;
 constexpr double kPosteriorLeastFrames = 1;
 
@@ -395,9 +398,11 @@ void FollowPosteriorStarts(std::vector<AlignedPhone>& path, const std::vector<do
 bool FollowPosteriorPasses(std::vector<AlignedPhone>& path,
                            const std::vector<PhoneTransitions>& phones, int frames,
                            const std::vector<PosteriorPass>& passes,
-                           const std::function<double(std::size_t, int, int)>& emit) {
+                           const std::function<double(std::size_t, int, int)>& emit,
+                           StartDrift* firstDrift) {
   if (phones.size() != path.size()) return false;
-  for (const PosteriorPass& pass : passes) {
+  for (std::size_t n = 0; n < passes.size(); ++n) {
+    const PosteriorPass& pass = passes[n];
     std::vector<int> from;
     std::vector<int> to;
     std::vector<int> best;
@@ -409,8 +414,10 @@ bool FollowPosteriorPasses(std::vector<AlignedPhone>& path,
     const std::vector<std::vector<FramePosterior>> posteriors =
         PhoneStartPosteriors(phones, from, to, frames, emit);
     if (posteriors.size() != path.size()) return false;
-    FollowPosteriorStarts(path,
-                          PosteriorStarts(best, posteriors, pass.most, kPosteriorLeastFrames));
+    const std::vector<double> moved =
+        PosteriorStarts(best, posteriors, pass.most, kPosteriorLeastFrames);
+    if (n == 0 && firstDrift != nullptr) *firstDrift = DriftOf(best, moved, pass.most);
+    FollowPosteriorStarts(path, moved);
     for (std::size_t i = 0; i < path.size(); ++i)
       path[i].posteriorSpread = StartSpread(posteriors[i]);
   }
@@ -792,8 +799,7 @@ void SphinxAligner::SetPosteriorStarts(const std::vector<std::vector<float>>& ce
                                        std::vector<AlignedPhone>& path) {
   if (scorer == nullptr || path.empty() || cepstra.empty()) return;
   const PhoneScorer& m = *scorer;
-  const SpeakerSettings settings =
-      adapt == SpeakerAdaptation::Search ? kAdaptedSearch : kAdaptedPosteriors;
+  const SpeakerSettings settings = kAdaptedPosteriors;
   std::vector<PosteriorPass> passes = {{kPosteriorReachFrames, kPosteriorMostFrames}};
   if (adapt != SpeakerAdaptation::None) {
     passes = {settings.first};
@@ -857,7 +863,8 @@ void SphinxAligner::SetPosteriorStarts(const std::vector<std::vector<float>>& ce
     }
     return cell[static_cast<std::size_t>(state)];
   };
-  FollowPosteriorPasses(path, chain, frames, passes, emit);
+  FollowPosteriorPasses(path, chain, frames, passes, emit,
+                        adapt == SpeakerAdaptation::None ? nullptr : &pathDrift);
 }
 
 bool SphinxAligner::SearchWith(const std::vector<MeanTransform>& transforms) {
@@ -893,14 +900,22 @@ AlignResult SphinxAligner::Align(const std::vector<short>& samples, const std::s
                                  const std::function<bool(double)>& step,
                                  std::vector<AlignedPhone>& out) {
   pathTransforms.clear();
-  const bool twice = adapt == SpeakerAdaptation::Search && scorer != nullptr;
+  pathDrift = {};
+  const bool twice =
+      (adapt == SpeakerAdaptation::Search || adapt == SpeakerAdaptation::SearchWhereDrifted) &&
+      scorer != nullptr;
   const auto half = [&](double from) {
     return [&step, from, twice](double f) { return step(twice ? from + 0.5 * f : f); };
   };
   AlignResult result = Decode(samples, jsgf, half(0), out);
-  if (result == AlignResult::Ok && twice && !pathTransforms.empty() && SearchWith(pathTransforms)) {
-    std::vector<AlignedPhone> again;
-    const AlignResult second = Decode(samples, jsgf, half(0.5), again);
+  const bool again = twice && result == AlignResult::Ok && !pathTransforms.empty() &&
+                     (adapt == SpeakerAdaptation::Search || LooksDrifted(pathDrift, kDriftedShare));
+  const bool searching = again && SearchWith(pathTransforms);
+  // An utterance not searched again is done with its first pass.
+  if (twice && result == AlignResult::Ok && !searching && !step(1.0)) return AlignResult::Cancelled;
+  if (searching) {
+    std::vector<AlignedPhone> searched;
+    const AlignResult second = Decode(samples, jsgf, half(0.5), searched);
     std::vector<MeanTransform> none;
     for (std::size_t s = 0; s < scorer->lengths.size(); ++s) {
       none.push_back(MeanTransform::Identity(scorer->Length(s)));
@@ -908,7 +923,7 @@ AlignResult SphinxAligner::Align(const std::vector<short>& samples, const std::s
     if (!SearchWith(none)) Start(1e-80);
     if (second == AlignResult::Cancelled) return second;
     // Where the adapted model finds no path, the first one stands.
-    if (second == AlignResult::Ok) out = again;
+    if (second == AlignResult::Ok) out = searched;
   }
   if (result != AlignResult::NoAlignment) return result;
   // One retry with a wider beam before giving up.

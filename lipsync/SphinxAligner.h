@@ -42,11 +42,13 @@ struct PosteriorPass {
 // `frames` frames, `emit` as `PhoneStartPosteriors` takes them), each pass around the frames
 // the last one left: a stretch drifted further than one pass may move it comes back over the
 // next. Each phone notes its spread under the last pass. False, the path as the last pass that
-// found one left it, when a pass finds no path through the chain.
+// found one left it, when a pass finds no path through the chain. `firstDrift`, when given,
+// takes how far the first pass moved the starts (`DriftOf`): the later passes undo much of it.
 bool FollowPosteriorPasses(std::vector<AlignedPhone>& path,
                            const std::vector<PhoneTransitions>& phones, int frames,
                            const std::vector<PosteriorPass>& passes,
-                           const std::function<double(std::size_t, int, int)>& emit);
+                           const std::function<double(std::size_t, int, int)>& emit,
+                           StartDrift* firstDrift = nullptr);
 
 // Each phone's start and end in seconds, frames `frameSeconds` apart and `offsetSeconds` on:
 // its posterior start where that still holds, else its frame; a phone ends where the next
@@ -106,6 +108,9 @@ class SphinxAligner {
   // none by default.
   void AdaptToSpeaker(SpeakerAdaptation how) { adapt = how; }
 
+  // How far the last utterance's posterior starts moved from its best path (adapted only).
+  StartDrift LastDrift() const { return pathDrift; }
+
   // The phones the model knows, silence included.
   static const std::vector<std::string>& ModelPhones();
 
@@ -125,6 +130,8 @@ class SphinxAligner {
   SpeakerAdaptation adapt = SpeakerAdaptation::None;
   // The transforms the last path's posteriors were scored with; empty when unadapted.
   std::vector<MeanTransform> pathTransforms;
+  // How far the last path's posterior starts moved.
+  StartDrift pathDrift;
   // The search's model under `transforms` (identities restore it).
   bool SearchWith(const std::vector<MeanTransform>& transforms);
 };

@@ -267,6 +267,23 @@ std::string MllrText(const std::vector<MeanTransform>& streams) {
   return out;
 }
 
+StartDrift DriftOf(const std::vector<int>& best, const std::vector<double>& moved, double most) {
+  StartDrift drift;
+  const std::size_t n = std::min(best.size(), moved.size());
+  if (n == 0) return drift;
+  const double each = 1.0 / static_cast<double>(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    const double by = moved[i] - best[i];
+    if (by >= most - 0.5) drift.later += each;
+    if (by <= 0.5 - most) drift.earlier += each;
+  }
+  return drift;
+}
+
+bool LooksDrifted(const StartDrift& drift, double share) {
+  return std::max(drift.later, drift.earlier) >= share;
+}
+
 std::vector<int> PhoneStates(int frames, const PhoneTransitions& a,
                              const std::function<double(int, int)>& emit) {
   if (frames <= 0) return {};

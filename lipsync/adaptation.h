@@ -11,8 +11,9 @@ namespace lipsync {
 
 // How far the aligner moves the model to the speaker and room of an utterance, estimated from
 // its aligned frames: not at all; for the posteriors of the phone edges (a little more CPU);
-// or for the posteriors and a second search under the moved model (about twice the CPU).
-enum class SpeakerAdaptation { None, Posteriors, Search };
+// for the posteriors and a second search under the moved model (about twice the CPU); or
+// that second search only where the first path looks drifted (`LooksDrifted`).
+enum class SpeakerAdaptation { None, Posteriors, Search, SearchWhereDrifted };
 
 // How much of a stream's means a transform may change: one offset per dimension, an offset and
 // a scale per dimension, or every dimension from every other (one regression class).
@@ -76,6 +77,20 @@ void ApplyMeanTransformByDim(const MeanTransform& transform, const float* meansB
 // from a file: the class and stream counts, then per stream its length, A row by row, b and
 // a variance scale of 1.
 std::string MllrText(const std::vector<MeanTransform>& streams);
+
+// How far a path's posterior starts moved from its best-path starts: the shares of its phones
+// moved `most` frames later and earlier (within half a frame), the limit they may move.
+struct StartDrift {
+  double later = 0;
+  double earlier = 0;
+};
+StartDrift DriftOf(const std::vector<int>& best, const std::vector<double>& moved, double most);
+
+// A path drifted enough to be searched again: at least `share` of its phones moved to the
+// limit the same way (a room's echo holds whole stretches late, or the path catches up early).
+bool LooksDrifted(const StartDrift& drift, double share);
+// The share the aligner searches again at, chosen on the tuning sets (SphinxAligner.cpp).
+constexpr double kDriftedShare = 0.07;
 
 // The likeliest state (0, 1, 2) of each of `frames` frames of one left-to-right three-state
 // phone that enters state 0 on the first frame and leaves from state 2 after the last one.

@@ -229,3 +229,32 @@ TEST(Adaptation, meansMovedDimByDimAreThoseMovedOneByOne) {
     }
   }
 }
+
+TEST(Adaptation, aPathDriftedWhereEnoughStartsMovedToTheLimitTheSameWay) {
+  struct Case {
+    std::vector<int> best;
+    std::vector<double> moved;
+    double later;
+    double earlier;
+    bool drifted;  // at a share of 0.25
+  };
+  const std::vector<Case> cases = {
+      // None moved far.
+      {{0, 10, 20, 30}, {0, 11, 19, 30.4}, 0, 0, false},
+      // Within half a frame of the limit counts, further short of it not.
+      {{0, 10, 20, 30}, {0, 17.5, 27.4, 30}, 0.25, 0, true},
+      {{0, 10, 20, 30}, {0, 10, 12.5, 30}, 0, 0.25, true},
+      // One of five is under the share.
+      {{0, 10, 20, 30, 40}, {0, 18, 20, 30, 40}, 0.2, 0, false},
+      // Half each way: the shares are not added.
+      {{0, 10, 20, 30, 40, 50, 60, 70}, {0, 18, 20, 30, 40, 42, 60, 70}, 0.125, 0.125, false},
+      {{0, 10, 20, 30}, {0, 18, 28, 30}, 0.5, 0, true},
+      {{}, {}, 0, 0, false},
+  };
+  for (const Case& c : cases) {
+    const lipsync::StartDrift drift = lipsync::DriftOf(c.best, c.moved, 8);
+    EXPECT_NEAR(drift.later, c.later, 1e-12) << c.moved.size();
+    EXPECT_NEAR(drift.earlier, c.earlier, 1e-12) << c.moved.size();
+    EXPECT_EQ(lipsync::LooksDrifted(drift, 0.25), c.drifted) << c.moved.size();
+  }
+}

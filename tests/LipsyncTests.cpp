@@ -1335,3 +1335,29 @@ TEST(Utterances, AQuietBreathAfterAPauseLastsItsLeastTime) {
     EXPECT_NEAR(ends[1], c.edges[2], 1e-9) << c.phones[1];
   }
 }
+
+TEST(AutoKey, OnlyEnglishSearchesAgainWhereThePathDrifted) {
+  using lipsync::SpeakerAdaptation;
+  struct Case {
+    SpeakerAdaptation asked;
+    const char* language;
+    SpeakerAdaptation taken;
+  };
+  const Case cases[] = {
+      {SpeakerAdaptation::SearchWhereDrifted, "en-us", SpeakerAdaptation::SearchWhereDrifted},
+      {SpeakerAdaptation::SearchWhereDrifted, "en-gb-scotland",
+       SpeakerAdaptation::SearchWhereDrifted},
+      {SpeakerAdaptation::SearchWhereDrifted, "en", SpeakerAdaptation::SearchWhereDrifted},
+      {SpeakerAdaptation::SearchWhereDrifted, "fr", SpeakerAdaptation::Posteriors},
+      {SpeakerAdaptation::SearchWhereDrifted, "pt-br", SpeakerAdaptation::Posteriors},
+      // What is asked outright is taken in every language.
+      {SpeakerAdaptation::Search, "de", SpeakerAdaptation::Search},
+      {SpeakerAdaptation::None, "ru", SpeakerAdaptation::None},
+      {SpeakerAdaptation::Posteriors, "en-us", SpeakerAdaptation::Posteriors},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(lipsync::AdaptationFor(c.asked, c.language), c.taken) << c.language;
+  }
+  // English by default.
+  EXPECT_EQ(lipsync::AutoKeyOptions().adaptToSpeaker, SpeakerAdaptation::SearchWhereDrifted);
+}

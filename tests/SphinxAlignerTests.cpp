@@ -266,17 +266,22 @@ TEST(SphinxAligner, AStretchDriftedBeyondOnePassComesBackOverTheNext) {
   };
   struct Case {
     std::vector<lipsync::PosteriorPass> passes;
-    int start;  // the second phone's, after
+    int start;     // the second phone's, after
+    double later;  // the share of starts the first pass held at its limit, later
   };
   const Case cases[] = {
-      {{{12, 8}}, 18},            // held at the pass's limit
-      {{{12, 8}, {12, 8}}, 26},   // and on again from there
-      {{{12, 8}, {25, 20}}, 30},  // the rest of the way in a wider pass
-      {{{25, 20}}, 30},          {{}, 10},
+      {{{12, 8}}, 18, 0.5},            // held at the pass's limit
+      {{{12, 8}, {12, 8}}, 26, 0.5},   // and on again from there
+      {{{12, 8}, {25, 20}}, 30, 0.5},  // the rest of the way in a wider pass
+      {{{25, 20}}, 30, 0.5},          {{{40, 30}}, 30, 0}, {{}, 10, 0},
   };
   for (std::size_t c = 0; c < std::size(cases); ++c) {
     std::vector<lipsync::AlignedPhone> path = {{"AA", 0, 10}, {"B", 10, 50}};
-    EXPECT_TRUE(lipsync::FollowPosteriorPasses(path, chain, 50, cases[c].passes, emit)) << c;
+    lipsync::StartDrift drift;
+    EXPECT_TRUE(lipsync::FollowPosteriorPasses(path, chain, 50, cases[c].passes, emit, &drift))
+        << c;
+    EXPECT_DOUBLE_EQ(drift.later, cases[c].later) << "case " << c;
+    EXPECT_DOUBLE_EQ(drift.earlier, 0) << "case " << c;
     EXPECT_EQ(path[1].start, cases[c].start) << "case " << c;
     EXPECT_EQ(path[0].end, cases[c].start) << "case " << c;
     if (!cases[c].passes.empty()) {
@@ -402,4 +407,43 @@ TEST(SphinxAligner, AdaptingToASpeakerMovesTheEdgesAndLeavesTheModelAsItWas) {
   EXPECT_TRUE(std::is_sorted(adaptedSteps.begin(), adaptedSteps.end()));
   EXPECT_DOUBLE_EQ(adaptedSteps.back(), 1.0);
   EXPECT_LE(adaptedSteps.front(), 0.5);
+}
+
+TEST(SphinxAligner, SearchesAgainOnlyWhereThePathDrifted) {
+  std::vector<short> clean;
+  if (!SayMyMapIsBig("en-gb+m3", clean)) GTEST_SKIP() << "espeak-ng is not installed";
+  ASSERT_FALSE(clean.empty());
+  // A room's echo: the sound again 60 ms and 120 ms later, each time quieter.
+  std::vector<short> room(clean.size());
+  for (std::size_t i = 0; i < clean.size(); ++i) {
+    double v = clean[i];
+    if (i >= 960) v += 0.7 * clean[i - 960];
+    if (i >= 1920) v += 0.5 * clean[i - 1920];
+    room[i] = static_cast<short>(std::clamp(v * 0.5, -32768.0, 32767.0));
+  }
+  lipsync::SphinxAligner aligner;
+  ASSERT_EQ(aligner.Load(PELKO_SPHINX_MODEL, PELKO_CI_MDEF), lipsync::AlignResult::Ok);
+  const auto align = [&](const std::vector<short>& samples, lipsync::SpeakerAdaptation adapt) {
+    aligner.AdaptToSpeaker(adapt);
+    std::vector<lipsync::AlignedPhone> phones;
+    EXPECT_EQ(aligner.Align(
+                  samples, kMyMapIsBigGrammar, [](double) { return true; }, phones),
+              lipsync::AlignResult::Ok);
+    std::vector<double> starts;
+    for (const lipsync::AlignedPhone& p : phones) starts.push_back(p.posteriorStart);
+    return starts;
+  };
+  int drifted = 0;
+  for (const std::vector<short>* samples : {&clean, &room}) {
+    const std::vector<double> posteriors = align(*samples, lipsync::SpeakerAdaptation::Posteriors);
+    const bool drift = lipsync::LooksDrifted(aligner.LastDrift(), lipsync::kDriftedShare);
+    const std::vector<double> searched = align(*samples, lipsync::SpeakerAdaptation::Search);
+    ASSERT_NE(searched, posteriors);
+    const std::vector<double> gated =
+        align(*samples, lipsync::SpeakerAdaptation::SearchWhereDrifted);
+    EXPECT_EQ(gated, drift ? searched : posteriors) << drift;
+    drifted += drift ? 1 : 0;
+  }
+  // One of each.
+  EXPECT_EQ(drifted, 1);
 }

@@ -398,6 +398,7 @@ int ScoreSet(const std::string& dir, const std::string& phonemes, int argc, char
       const std::string how(adapt);
       options.adaptToSpeaker = how == "0"   ? lipsync::SpeakerAdaptation::None
                                : how == "2" ? lipsync::SpeakerAdaptation::Search
+                               : how == "3" ? lipsync::SpeakerAdaptation::SearchWhereDrifted
                                             : lipsync::SpeakerAdaptation::Posteriors;
     }
     options.fps = kFps;
