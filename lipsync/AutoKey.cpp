@@ -168,9 +168,9 @@ constexpr double kLoudClosureDb = 3.0;
 constexpr int kClosureDipFrames = 8;
 // An M, B or P between vowels aligned within 6 dB of the quieter vowel's loudest frame moves to a
 // dip 10 dB deep on the vowel before, within 200 ms of that vowel's loudest frame, taking the
-// frames within 3 dB of the dip's lowest: chosen on the tuning sets (12 dB deep alike; 4 dB
-// shallow finds nothing; 8 deep and 8 shallow lose closures in the languages' rooms; a dip on
-// any phone but a stop or closure loses closures that were right).
+// frames within 3 dB of the dip's lowest: chosen on the tuning sets (12 dB deep, 300 ms and
+// 5 dB alike; 4 dB shallow finds nothing; 8 deep and 8 shallow lose closures in the languages'
+// rooms; a dip on any phone but a stop or closure loses closures that were right).
 constexpr double kEarlierDipDb = 10.0;
 constexpr double kShallowClosureDb = 6.0;
 constexpr double kDipSpanDb = 3.0;
