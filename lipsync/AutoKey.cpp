@@ -166,6 +166,15 @@ constexpr double kLipsDipDb = 10.0;
 // that were right).
 constexpr double kLoudClosureDb = 3.0;
 constexpr int kClosureDipFrames = 8;
+// An M, B or P between vowels aligned within 6 dB of the quieter vowel's loudest frame moves to a
+// dip 10 dB deep on the vowel before, within 200 ms of that vowel's loudest frame, taking the
+// frames within 3 dB of the dip's lowest: chosen on the tuning sets (12 dB deep, 300 ms and
+// 5 dB alike; 4 dB shallow finds nothing; 8 deep and 8 shallow lose closures in the languages'
+// rooms; a dip on any phone but a stop or closure loses closures that were right).
+constexpr double kEarlierDipDb = 10.0;
+constexpr double kShallowClosureDb = 6.0;
+constexpr double kDipSpanDb = 3.0;
+constexpr int kEarlierDipReachFrames = 20;
 // Where the text has punctuation and the aligner heard no pause, the words pause where the
 // sound stays 10 dB under the phones beside for 100 ms, each keeping 20 ms: chosen on the
 // tuning sets (8 dB, or 50 to 60 ms, pause where readers ran on; 15 and 25 dB find less).
@@ -392,6 +401,8 @@ void MendClosures(std::vector<AlignedPhone>& phones, const std::vector<double>& 
   CloseLipsWhereTheSoundDips(phones, db, kLipsDipDb, kKeepBesideClosureFrames);
   CloseLipsThroughTheDip(phones, db, kLipsDipDb, kLoudClosureDb, kClosureDipFrames,
                          kKeepBesideClosureFrames);
+  CloseLipsAtAnEarlierDip(phones, db, kEarlierDipDb, kShallowClosureDb, kDipSpanDb,
+                          kEarlierDipReachFrames);
 }
 
 // The cached aligner: loading the model costs more than a short clip's alignment.

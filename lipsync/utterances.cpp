@@ -405,6 +405,75 @@ void CloseLipsThroughTheDip(std::vector<AlignedPhone>& phones, const std::vector
   }
 }
 
+void CloseLipsAtAnEarlierDip(std::vector<AlignedPhone>& phones, const std::vector<double>& frameDb,
+                             double dipDb, double shallowDb, double spanDb, int reachFrames) {
+  const int frames = static_cast<int>(frameDb.size());
+  const auto db = [&](int f) { return frameDb[static_cast<std::size_t>(f)]; };
+  const auto loudest = [&](int from, int end) {
+    int at = from;
+    for (int f = from; f < end; ++f) {
+      if (db(f) > db(at)) at = f;
+    }
+    return at;
+  };
+  for (std::size_t c = 2; c + 1 < phones.size(); ++c) {
+    const AlignedPhone& before = phones[c - 1];
+    const AlignedPhone& after = phones[c + 1];
+    if (!OneOf(phones[c].phone, {"M", "B", "P"}) || !IsModelVowel(before.phone) ||
+        !IsModelVowel(after.phone) || before.end != phones[c].start ||
+        phones[c].end != after.start || before.start < 0 || after.end > frames) {
+      continue;
+    }
+    const int peak = loudest(before.start, before.end);
+    const double quieterPeak = std::min(db(peak), db(loudest(after.start, after.end)));
+    double closureLow = db(phones[c].start);
+    for (int f = phones[c].start; f < phones[c].end; ++f) closureLow = std::min(closureLow, db(f));
+    if (quieterPeak - closureLow >= shallowDb) continue;
+    // The stretch searched: back from the vowel's loudest frame, not over a pause.
+    std::size_t first = c - 1;
+    while (first > 0 && phones[first - 1].end == phones[first].start &&
+           phones[first - 1].phone != "SIL" && phones[first - 1].end > peak - reachFrames) {
+      --first;
+    }
+    const int from = std::max(phones[first].start, peak - reachFrames);
+    int dip = -1;
+    double deepest = 0;
+    for (int f = from + 1; f < peak; ++f) {
+      const double depth = std::min(db(loudest(from, f)), db(peak)) - db(f);
+      if (depth >= dipDb && depth > deepest) {
+        deepest = depth;
+        dip = f;
+      }
+    }
+    if (dip < 0) continue;
+    // Only a vowel aligned over the dip is the aligner running on: a consonant's dip is its own.
+    std::size_t holder = first;
+    while (phones[holder].end <= dip) ++holder;
+    if (!IsModelVowel(phones[holder].phone)) continue;
+    int start = dip;
+    int end = dip + 1;
+    while (start > from && db(start - 1) <= db(dip) + spanDb) --start;
+    while (end < peak && db(end) <= db(dip) + spanDb) ++end;
+    // The phones between share the time before the dip, a frame each at least.
+    std::size_t k0 = first;
+    while (phones[k0].end <= start) ++k0;
+    while (k0 > first && start - phones[k0].start < static_cast<int>(c - k0)) --k0;
+    const int room = start - phones[k0].start;
+    const int count = static_cast<int>(c - k0);
+    if (room < count) continue;
+    int at = phones[k0].start;
+    for (std::size_t k = k0; k < c; ++k) {
+      const int share = room / count + (static_cast<int>(k - k0) < room % count ? 1 : 0);
+      phones[k].start = at;
+      phones[k].end = at + share;
+      at += share;
+    }
+    phones[c].start = start;
+    phones[c].end = end;
+    phones[c + 1].start = end;
+  }
+}
+
 bool IsSyllabicL(const std::vector<AlignedPhone>& phones, std::size_t at,
                  const std::vector<int>& wordOf) {
   if (!IsDarkL(phones, at) || phones[at - 1].phone != "AH") return false;

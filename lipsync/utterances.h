@@ -96,6 +96,17 @@ void CloseLipsWhereTheSoundDips(std::vector<AlignedPhone>& phones,
 void CloseLipsThroughTheDip(std::vector<AlignedPhone>& phones, const std::vector<double>& frameDb,
                             double dropDb, double loudDb, int minDipFrames, int keepFrames);
 
+// A room's echo fills the murmur of a lips' closure between vowels and the aligner runs on late:
+// it stretches a vowel before over the closure's dip and keys the closure on the vowel after. An
+// M, B or P between two vowels, aligned where the sound stays within `shallowDb` of the quieter
+// vowel's loudest frame, moves to a dip `dipDb` deep (under the loudest sound on either side of
+// it) found on an aligned vowel within `reachFrames` before the vowel before the closure reaches
+// its loudest, no pause between: the closure takes the frames within `spanDb` of the dip's
+// lowest, the phones between share what lies before it, a frame each at least, and the vowel
+// after the closure takes the rest.
+void CloseLipsAtAnEarlierDip(std::vector<AlignedPhone>& phones, const std::vector<double>& frameDb,
+                             double dipDb, double shallowDb, double spanDb, int reachFrames);
+
 // Where the text has punctuation and the aligner heard no pause (a room's echo fills it), the
 // words pause where the sound (`frameDb`, 10 ms frames) stays `dropDb` under the louder of the
 // two phones beside the words' edge for `minFrames` running: a silence goes in there, each

@@ -687,6 +687,50 @@ TEST(Utterances, ALipClosureAlignedOnTheVowelClosesOverTheDipAfterIt) {
   }
 }
 
+TEST(Utterances, ALipClosureKeyedOnTheVowelAfterMovesToTheDipBefore) {
+  // "to move" in a room: the schwa loud (74 dB) over frames 2 to 5, the lips' murmur 16 dB
+  // under it over frames 6 to 10, the vowel after loud again; the aligner ran on, its AH over
+  // the murmur and the vowel's start, its M on the vowel.
+  const auto levels = [](std::initializer_list<std::pair<int, double>> spans) {
+    std::vector<double> db;
+    for (const auto& [end, level] : spans) db.resize(static_cast<std::size_t>(end), level);
+    return db;
+  };
+  const std::vector<double> move =
+      levels({{2, 60}, {6, 74}, {11, 58}, {20, 75}, {26, 72}, {32, 74}});
+  const std::vector<AlignedPhone> late = {
+      {"T", 0, 6}, {"AH", 6, 20}, {"M", 20, 26}, {"UW", 26, 32}};
+  struct Case {
+    std::vector<double> db;
+    std::vector<AlignedPhone> in;
+    std::vector<AlignedPhone> out;
+  };
+  const Case cases[] = {
+      // The closure takes the dip, the phones before share what lies before it, the vowel after
+      // takes the rest.
+      {move, late, {{"T", 0, 3}, {"AH", 3, 6}, {"M", 6, 11}, {"UW", 11, 32}}},
+      // The aligned closure already quiet, the dip too shallow, or the dip on a consonant (its
+      // own): unchanged.
+      {levels({{2, 60}, {6, 74}, {11, 58}, {20, 75}, {26, 60}, {32, 74}}), late, late},
+      {levels({{2, 60}, {6, 74}, {11, 68}, {20, 75}, {26, 72}, {32, 74}}), late, late},
+      {move,
+       {{"T", 0, 11}, {"AH", 11, 20}, {"M", 20, 26}, {"UW", 26, 32}},
+       {{"T", 0, 11}, {"AH", 11, 20}, {"M", 20, 26}, {"UW", 26, 32}}},
+      // A pause before the vowel, or no vowel after the closure: unchanged.
+      {move,
+       {{"SIL", 0, 6}, {"AH", 6, 20}, {"M", 20, 26}, {"UW", 26, 32}},
+       {{"SIL", 0, 6}, {"AH", 6, 20}, {"M", 20, 26}, {"UW", 26, 32}}},
+      {move,
+       {{"T", 0, 6}, {"AH", 6, 20}, {"M", 20, 26}, {"Z", 26, 32}},
+       {{"T", 0, 6}, {"AH", 6, 20}, {"M", 20, 26}, {"Z", 26, 32}}},
+  };
+  for (std::size_t c = 0; c < std::size(cases); ++c) {
+    std::vector<AlignedPhone> phones = cases[c].in;
+    CloseLipsAtAnEarlierDip(phones, cases[c].db, 10.0, 6.0, 3.0, 20);
+    ExpectPhones(phones, cases[c].out, c);
+  }
+}
+
 TEST(Utterances, ASyllabicLShowsTheTongueForTheSecondHalfOfItsSyllable) {
   const auto phones = [](std::initializer_list<const char*> names) {
     std::vector<AlignedPhone> out;

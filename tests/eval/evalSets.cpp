@@ -113,6 +113,26 @@ const Voice kReverbLipsTuneMoreVoices[] = {
     {"en-us+f3", 165, 62, "reverb"},
 };
 
+// Lips shut between vowels again and again, in rooms and voices of their own: more closures to
+// learn from where the echo fills the murmur.
+const char* const kRoomClosureTuneSentences[] = {
+    "My mom baked a plum pie for Abby's birthday.",
+    "The baby bumped a bamboo lamp above the cupboard.",
+    "Sammy hummed a happy tune by the maple tree.",
+    "Ruby and Bobby played ping pong in the lobby.",
+    "Tim opened the umbrella and hopped over a puddle.",
+    "Amy's puppy ate a bowl of yummy pumpkin.",
+    "A humble shepherd combed the lamb by the pond.",
+    "Jump up, Robin, the Mumbai bus comes at a quarter past ten.",
+};
+
+const Voice kRoomClosureTuneVoices[] = {
+    {"en-us+f1", 180, 70, "reverb"},
+    {"en-gb-x-gbclan+f5", 170, 66, "reverb"},
+    {"en-us+m3", 175, 48, "reverb"},
+    {"en-gb+m1", 160, 50, "noise+reverb"},
+};
+
 struct LanguageSentences {
   const char* language;
   const char* sentences[4];
@@ -345,6 +365,12 @@ std::vector<EvalClip> EvalSet(const std::string& name) {
     }
     for (const Voice& v : kReverbLipsTuneMoreVoices) {
       for (const char* s : kClosureTuneSentences) {
+        clips.push_back({v.name, v.rate, v.pitch, v.condition, s});
+      }
+    }
+  } else if (name == "room-closures-tune") {
+    for (const Voice& v : kRoomClosureTuneVoices) {
+      for (const char* s : kRoomClosureTuneSentences) {
         clips.push_back({v.name, v.rate, v.pitch, v.condition, s});
       }
     }
