@@ -692,10 +692,11 @@ AutoKeyCode Work::AlignWords(SphinxAligner& aligner, const std::vector<short>& s
     if (!moreEnds.empty()) lastWord = LastWordRead(firstWord, lastWord, moreEnds.back(), phones);
     const std::size_t utteranceFirst = firstWord;
     firstWord = lastWord;
-    const SpeechSpan speech = FindSpeech(piece, kSpeechAboveFloorDb, kSpeechBelowLevelDb);
-    TrimToSpeech(phones, static_cast<int>(speech.first), static_cast<int>(speech.end));
-    // The utterance's loudness in 10 ms frames, for the rules that follow the sound's level.
+    // The utterance's loudness in 10 ms frames, for its speech's span and the rules that
+    // follow the sound's level.
     const std::vector<double> db = FrameEnergiesDb(piece);
+    const SpeechSpan speech = FindSpeechInEnergies(db, kSpeechAboveFloorDb, kSpeechBelowLevelDb);
+    TrimToSpeech(phones, static_cast<int>(speech.first), static_cast<int>(speech.end));
     MendClosures(phones, db);
     const double offset = rangeStart + static_cast<double>(range.start) / 16000.0;
     // Each phone keys the shape of the grammar's phone it was aligned as.

@@ -239,6 +239,19 @@ constexpr std::size_t kNoSlot = std::numeric_limits<std::size_t>::max();
 constexpr double kTransitionFloor = 1e-4;
 // The mixture weights' log base: 1.0001, quantised by 2^10.
 const double kWeightStep = 1024 * std::log(1.0001);
+
+// A stream's likeliest density's share of a senone, exp(0 - weight * kWeightStep): the same
+// value the exponential gives, looked up, for a quarter of a frame's exponentials.
+double LikeliestShare(std::uint8_t weight) {
+  static const std::array<double, 256> shares = [] {
+    std::array<double, 256> out{};
+    for (std::size_t w = 0; w < out.size(); ++w) {
+      out[w] = std::exp(0.0 - static_cast<double>(w) * kWeightStep);
+    }
+    return out;
+  }();
+  return shares[weight];
+}
 // The posteriors of the phone edges, each phone within 4 frames of its best-path frames (2 and
 // 8 alike): the model's log likelihoods scaled by 0.1 (the tuning sets scored 0.07 to 0.2
 // alike, 0.03 and 1 less), each edge moved 3 frames at most (1 and 2 a little less, 5 alike),
@@ -666,7 +679,9 @@ double SphinxAligner::PhoneScorer::SenoneScore(const std::vector<Top>& tops, int
           (s * static_cast<std::size_t>(densities) + static_cast<std::size_t>(top.density[k])) *
               static_cast<std::size_t>(senones) +
           static_cast<std::size_t>(senone);
-      sum += std::exp(top.score[k] - top.score[0] - weights[w] * kWeightStep);
+      sum += k == 0 && std::isfinite(top.score[0])
+                 ? LikeliestShare(weights[w])
+                 : std::exp(top.score[k] - top.score[0] - weights[w] * kWeightStep);
     }
     total += top.score[0] + std::log(sum);
   }
@@ -721,7 +736,8 @@ void SphinxAligner::PhoneScorer::AddAlignedFrames(const std::vector<std::vector<
           const std::size_t w = (s * d + static_cast<std::size_t>(top.density[k])) *
                                     static_cast<std::size_t>(senones) +
                                 senone;
-          share[k] = std::exp(top.score[k] - top.score[0] - weights[w] * kWeightStep);
+          share[k] = k == 0 ? LikeliestShare(weights[w])
+                            : std::exp(top.score[k] - top.score[0] - weights[w] * kWeightStep);
           total += share[k];
         }
         if (!(total > 0)) continue;

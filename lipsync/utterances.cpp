@@ -158,8 +158,12 @@ std::vector<double> FrameEnergiesDb(const std::vector<short>& samples) {
 }
 
 SpeechSpan FindSpeech(const std::vector<short>& samples, double aboveFloorDb, double belowLevelDb) {
+  return FindSpeechInEnergies(FrameEnergiesDb(samples), aboveFloorDb, belowLevelDb);
+}
+
+SpeechSpan FindSpeechInEnergies(const std::vector<double>& db, double aboveFloorDb,
+                                double belowLevelDb) {
   constexpr std::size_t kRun = 3;
-  const std::vector<double> db = FrameEnergiesDb(samples);
   const std::size_t frames = db.size();
   SpeechSpan span;
   if (frames < kRun) return span;

@@ -42,6 +42,9 @@ struct SpeechSpan {
 };
 SpeechSpan FindSpeech(const std::vector<short>& samples, double aboveFloorDb,
                       double belowLevelDb = 0);
+// The same from the frames' energies already measured (`FrameEnergiesDb`).
+SpeechSpan FindSpeechInEnergies(const std::vector<double>& db, double aboveFloorDb,
+                                double belowLevelDb = 0);
 
 // The energy of each 10 ms frame (160 samples at 16 kHz) in dB.
 std::vector<double> FrameEnergiesDb(const std::vector<short>& samples);

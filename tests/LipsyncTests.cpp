@@ -452,6 +452,25 @@ TEST(Utterances, SpeechIsFoundAboveTheNoiseFloor) {
   EXPECT_EQ(FindSpeech(std::vector<short>(3200, 5), 3.0).end, 0u);
 }
 
+TEST(Utterances, SpeechIsFoundInMeasuredEnergies) {
+  struct Case {
+    std::vector<double> db;
+    std::size_t first;
+    std::size_t end;
+  };
+  const Case cases[] = {
+      {{0, 0, 0, 20, 20, 20, 20, 0, 0, 0}, 3, 7},
+      {{0, 0, 20, 20, 0, 0, 0, 20, 20, 20, 0}, 7, 10},  // two loud frames are a click
+      {{0, 0, 2, 2, 2, 2, 0, 0, 0, 0}, 0, 0},           // under the 3 dB over the floor
+      {{0, 0}, 0, 0},
+  };
+  for (const Case& c : cases) {
+    const SpeechSpan span = FindSpeechInEnergies(c.db, 3.0);
+    EXPECT_EQ(span.first, c.first);
+    EXPECT_EQ(span.end, c.end);
+  }
+}
+
 TEST(Utterances, SpeechEndsUnderItsLevelWhereARoomsTailStaysOverTheFloor) {
   // 0.3 s of digital silence, 0.3 s of speech, then a tail falling 1.5 dB each 10 ms.
   std::vector<short> s(16000);
