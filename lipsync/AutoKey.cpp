@@ -275,13 +275,8 @@ void MoveSonorantReleases(BandEnergyCache& spectrum, const std::vector<AlignedPh
     if (!IsSonorantIntoVowel(phones, i - 1, english)) continue;
     const EdgeCurve curve = PosteriorCurve(phones, i, starts, kSonorantReleaseShiftSeconds);
     if (curve.width <= 0) continue;
-    const SearchSpan span = VowelEndSpan(starts[i - 1], ends[i - 1], ends[i], 0,
-                                         kSonorantReleaseSeconds, kPhoneKeepSeconds);
-    if (span.to <= span.from) continue;
-    const double moved = StrongestSwingNear(spectrum, span.from, span.to, curve.centre, curve.width,
-                                            kSonorantReleaseSwing);
-    ends[i - 1] = moved;
-    starts[i] = moved;
+    MoveEdgeToStrongestChange(spectrum, i, 0, kSonorantReleaseSeconds, starts, ends, curve,
+                              &kSonorantReleaseSwing);
   }
 }
 

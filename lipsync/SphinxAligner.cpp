@@ -465,12 +465,14 @@ bool IsDarkL(const std::vector<AlignedPhone>& phones, std::size_t at) {
   return at + 1 == phones.size() || !IsModelVowel(phones[at + 1].phone);
 }
 
-bool IsStopIntoVowel(const std::vector<AlignedPhone>& phones, std::size_t at) {
+bool IsModelStop(const std::string& phone) {
   static const char* const stops[] = {"P", "B", "T", "D", "K", "G"};
+  return std::any_of(std::begin(stops), std::end(stops), [&](const char* s) { return phone == s; });
+}
+
+bool IsStopIntoVowel(const std::vector<AlignedPhone>& phones, std::size_t at) {
   if (at + 1 >= phones.size() || phones[at].end != phones[at + 1].start) return false;
-  const std::string& stop = phones[at].phone;
-  return IsModelVowel(phones[at + 1].phone) &&
-         std::any_of(std::begin(stops), std::end(stops), [&](const char* s) { return stop == s; });
+  return IsModelVowel(phones[at + 1].phone) && IsModelStop(phones[at].phone);
 }
 
 bool IsFricativeIntoVowel(const std::vector<AlignedPhone>& phones, std::size_t at) {

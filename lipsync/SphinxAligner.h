@@ -59,6 +59,9 @@ void EdgeSeconds(const std::vector<AlignedPhone>& phones, double frameSeconds, d
 // True for the model's vowels.
 bool IsModelVowel(const std::string& phone);
 
+// True for the model's stops: P, B, T, D, K, G.
+bool IsModelStop(const std::string& phone);
+
 // An English l after a vowel and before a consonant, a pause or the end is dark: the tongue
 // lifts out of sight and the lips go on showing the vowel, so it keys no shape of its own.
 bool IsDarkL(const std::vector<AlignedPhone>& phones, std::size_t at);

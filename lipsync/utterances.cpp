@@ -563,18 +563,11 @@ double SteepestFallDb(const std::vector<double>& frameDb, int frames) {
   return most;
 }
 
-bool IsModelStop(const std::string& phone) {
-  static const char* const stops[] = {"P", "B", "T", "D", "K", "G"};
-  return std::any_of(std::begin(stops), std::end(stops), [&](const char* s) { return phone == s; });
-}
-
 bool IsSonorantIntoVowel(const std::vector<AlignedPhone>& phones, std::size_t at, bool withL) {
-  static const char* const sonorants[] = {"M", "N", "NG", "W", "Y", "R"};
   if (at + 1 >= phones.size() || phones[at].end != phones[at + 1].start) return false;
   const std::string& before = phones[at].phone;
   if (!IsModelVowel(phones[at + 1].phone)) return false;
-  return (withL && before == "L") || std::any_of(std::begin(sonorants), std::end(sonorants),
-                                                 [&](const char* s) { return before == s; });
+  return (withL && before == "L") || OneOf(before, {"M", "N", "NG", "W", "Y", "R"});
 }
 
 void HoldOpeningBreaths(const std::vector<AlignedPhone>& phones, double least, double keep,

@@ -139,9 +139,6 @@ void KeySyllabicL(std::vector<TimedShape>& timed, double end, int lShape);
 // 0 when it never falls. A dry room's speech stops at once, a reverberant one's dies away.
 double SteepestFallDb(const std::vector<double>& frameDb, int frames);
 
-// True for the model's stops: P, B, T, D, K, G.
-bool IsModelStop(const std::string& phone);
-
 // A nasal (M, N, NG), a glide (W, Y) or R at `at` followed, with no gap, by a vowel; an L too
 // when `withL`. The mouth opens on the vowel at once, but the murmur and the formants glide, so
 // the model's windows hear the vowel before it starts.

@@ -51,7 +51,7 @@ std::string PhoneClass(const std::string& modelPhone) {
     return false;
   };
   if (any({"M", "N", "NG"})) return "nasal";
-  if (any({"P", "B", "T", "D", "K", "G"})) return "stop";
+  if (lipsync::IsModelStop(p)) return "stop";
   if (any({"CH", "JH"})) return "affricate";
   if (any({"F", "V", "TH", "DH", "S", "Z", "SH", "ZH"})) return "fricative";
   if (p == "HH") return "hh";
