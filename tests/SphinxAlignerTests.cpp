@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <filesystem>
 #include <limits>
 #include <sstream>
 #include <string>
@@ -13,14 +12,16 @@
 #include "Pelkowaves.h"
 #include "Resampler.h"
 #include "SphinxAligner.h"
+#include "testFiles.h"
 
 namespace {
 
 // "My map is big." said by espeak-ng's `voice`, at 16 kHz mono, in `samples`; false when
 // espeak-ng is not installed.
 bool SayMyMapIsBig(const std::string& voice, std::vector<short>& samples) {
-  const std::string wave =
-      (std::filesystem::temp_directory_path() / ("pelko-aligner-" + voice + ".wav")).string();
+  // A folder of its own: tests that say it in the same voice run side by side.
+  const TempDir dir;
+  const std::string wave = dir / "said.wav";
   const std::string say = "espeak-ng -v " + voice + " -w '" + wave + "' \"My map is big.\"";
   if (std::system(say.c_str()) != 0) return false;
   Pelkowaves clip;
@@ -28,7 +29,6 @@ bool SayMyMapIsBig(const std::string& voice, std::vector<short>& samples) {
   const lipsync::ClipAudio audio{clip.Data(), clip.DataLength(), static_cast<int>(clip.sampleRate),
                                  clip.channels, clip.bitsPerSample};
   EXPECT_TRUE(lipsync::ResampleTo16kMono(audio, 0, clip.DataLength() / 2, samples));
-  std::filesystem::remove(wave);
   return true;
 }
 
