@@ -90,6 +90,10 @@ constexpr SpectralSwing kIntoClosureSwing = {0, 8000, -1};
 // 40 ms, 1 to 3 times as wide alike; 10 ms, or half as wide, less). Stops, nasals and liquids
 // into vowels lose by it; fricatives into other consonants or pauses gain nothing.
 constexpr double kFricativeReleaseSeconds = 0.03;
+// In an English recording in a room the curve is centred 10 ms before that start: the echo of
+// the hiss blurs the vowel's first frames for the model. Chosen on the English tuning sets (5 ms
+// before a little less); other languages lose by it.
+constexpr double kRoomFricativeReleaseShiftSeconds = -0.01;
 // In English, T, D, K and G are released with a breath, and the vowel after starts where the
 // voice does: at the strongest change within 20 ms of the vowel's posterior start, weighed on
 // the curve centred 10 ms after it. Chosen on the English tuning sets (within 20 to 30 ms,
@@ -104,6 +108,12 @@ constexpr double kBreathReleaseShiftSeconds = 0.01;
 constexpr double kSonorantReleaseSeconds = 0.02;
 constexpr double kSonorantReleaseShiftSeconds = 0.01;
 constexpr SpectralSwing kSonorantReleaseSwing = {1000, 8000, 1};
+// A nasal's curve is centred 20 ms after that start: its murmur runs on under the vowel's first
+// frames. Chosen on the tuning sets (15 ms less, 25 ms not tried past the 20 ms searched).
+constexpr double kNasalReleaseShiftSeconds = 0.02;
+// In a room, a stop's release into its vowel comes 5 ms sooner than placed, the stop keeping
+// 10 ms. Chosen on the tuning sets (2.5 ms less, 10 ms loses); a fricative's release loses by it.
+constexpr double kRoomStopReleaseSoonerSeconds = 0.005;
 // In languages other than English, the edge between a stop and the vowel after it moves to
 // where the spectrum changes most within 10 ms of it: their stops are not aspirated, so the
 // vowel starts at the release, where the English model expects a breath. Chosen on the
@@ -118,6 +128,9 @@ constexpr double kVowelAfterClosureSeconds = 0.03;
 // keeping 30 ms: chosen on the languages' tuning sets (10 and 30 a little less, 40 less again);
 // English loses a little for it.
 constexpr double kLIntoVowelSeconds = 0.02;
+// In languages other than English, a vowel ends into an l 10 ms later than placed, the l keeping
+// 10 ms: chosen on the languages' tuning sets (20 ms less; an r after a vowel loses by it).
+constexpr double kVowelIntoLSeconds = 0.01;
 // An h, th or dh after a pause lasts 70 ms at least, the pause keeping 30 ms: chosen on the
 // tuning sets (40 to 70 ms gain, 85 and more lose in the closures' and the long recordings).
 constexpr double kOpeningBreathSeconds = 0.07;
@@ -240,13 +253,13 @@ EdgeCurve PosteriorCurve(const std::vector<AlignedPhone>& phones, std::size_t i,
                      kEdgeCurveLeastSeconds);
 }
 
-// Each edge from a fricative into a vowel to the strongest change near the vowel's posterior
-// start, where it holds.
+// Each edge from a fricative into a vowel to the strongest change near `shift` after the
+// vowel's posterior start, where it holds.
 void MoveFricativeReleases(BandEnergyCache& spectrum, const std::vector<AlignedPhone>& phones,
-                           std::vector<double>& starts, std::vector<double>& ends) {
+                           double shift, std::vector<double>& starts, std::vector<double>& ends) {
   for (std::size_t i = 1; i < phones.size(); ++i) {
     if (!IsFricativeIntoVowel(phones, i - 1)) continue;
-    const EdgeCurve curve = PosteriorCurve(phones, i, starts, 0);
+    const EdgeCurve curve = PosteriorCurve(phones, i, starts, shift);
     if (curve.width <= 0) continue;
     MoveEdgeToStrongestChange(spectrum, i, kFricativeReleaseSeconds, kFricativeReleaseSeconds,
                               starts, ends, curve);
@@ -273,7 +286,10 @@ void MoveSonorantReleases(BandEnergyCache& spectrum, const std::vector<AlignedPh
                           bool english, std::vector<double>& starts, std::vector<double>& ends) {
   for (std::size_t i = 1; i < phones.size(); ++i) {
     if (!IsSonorantIntoVowel(phones, i - 1, english)) continue;
-    const EdgeCurve curve = PosteriorCurve(phones, i, starts, kSonorantReleaseShiftSeconds);
+    const std::string& murmur = phones[i - 1].phone;
+    const bool nasal = murmur == "M" || murmur == "N" || murmur == "NG";
+    const EdgeCurve curve = PosteriorCurve(
+        phones, i, starts, nasal ? kNasalReleaseShiftSeconds : kSonorantReleaseShiftSeconds);
     if (curve.width <= 0) continue;
     MoveEdgeToStrongestChange(spectrum, i, 0, kSonorantReleaseSeconds, starts, ends, curve,
                               &kSonorantReleaseSwing);
@@ -306,11 +322,17 @@ void PlacePhoneEdges(const std::vector<short>& piece, const std::vector<AlignedP
         PosteriorCurve(phones, i, starts, dry ? kDryVowelEndShiftSeconds : kVowelEndShiftSeconds),
         IsModelStop(next) ? &kIntoClosureSwing : nullptr);
   }
-  MoveFricativeReleases(spectrum, phones, starts, ends);
+  if (!english) DelayVowelsIntoL(phones, kVowelIntoLSeconds, kPhoneKeepSeconds, starts, ends);
+  MoveFricativeReleases(spectrum, phones, english && !dry ? kRoomFricativeReleaseShiftSeconds : 0.0,
+                        starts, ends);
   if (english) MoveBreathReleases(spectrum, phones, starts, ends);
   StartPausesSooner(phones, dry ? kDryPauseSoonerSeconds : kPauseSoonerSeconds,
                     kBeforePauseKeepSeconds, starts, ends);
   MoveSonorantReleases(spectrum, phones, english, starts, ends);
+  if (!dry) {
+    StartVowelsAfterStopsSooner(phones, kRoomStopReleaseSoonerSeconds, kPhoneKeepSeconds, starts,
+                                ends);
+  }
   HoldOpeningBreaths(phones, kOpeningBreathSeconds, kBeforePauseKeepSeconds, starts, ends);
   if (!english) {
     StartOpeningStopsAtRelease(phones, kOpeningStopSeconds, starts, ends);

@@ -533,6 +533,33 @@ void DelayLIntoVowels(const std::vector<AlignedPhone>& phones, double by, double
   }
 }
 
+void DelayVowelsIntoL(const std::vector<AlignedPhone>& phones, double by, double keep,
+                      std::vector<double>& starts, std::vector<double>& ends) {
+  if (starts.size() != phones.size() || ends.size() != phones.size()) return;
+  for (std::size_t i = 0; i + 1 < phones.size(); ++i) {
+    if (!IsModelVowel(phones[i].phone) || phones[i + 1].phone != "L") continue;
+    if (ends[i] != starts[i + 1]) continue;
+    const double end = std::min(ends[i] + by, ends[i + 1] - keep);
+    if (end > ends[i]) {
+      ends[i] = end;
+      starts[i + 1] = end;
+    }
+  }
+}
+
+void StartVowelsAfterStopsSooner(const std::vector<AlignedPhone>& phones, double by, double keep,
+                                 std::vector<double>& starts, std::vector<double>& ends) {
+  if (starts.size() != phones.size() || ends.size() != phones.size()) return;
+  for (std::size_t i = 0; i + 1 < phones.size(); ++i) {
+    if (!IsStopIntoVowel(phones, i) || ends[i] != starts[i + 1]) continue;
+    const double end = std::max(starts[i] + keep, ends[i] - by);
+    if (end < ends[i]) {
+      ends[i] = end;
+      starts[i + 1] = end;
+    }
+  }
+}
+
 SphinxAligner::SphinxAligner() = default;
 SphinxAligner::~SphinxAligner() = default;
 

@@ -92,6 +92,16 @@ void StartPausesSooner(const std::vector<AlignedPhone>& phones, double by, doubl
 void DelayLIntoVowels(const std::vector<AlignedPhone>& phones, double by, double keep,
                       std::vector<double>& starts, std::vector<double>& ends);
 
+// A vowel's end into an l `by` seconds later than aligned, the l keeping `keep`: the English
+// model's l is dark and takes over before a clear l is heard.
+void DelayVowelsIntoL(const std::vector<AlignedPhone>& phones, double by, double keep,
+                      std::vector<double>& starts, std::vector<double>& ends);
+
+// The edge from a stop into a vowel `by` seconds sooner than placed, the stop keeping `keep`:
+// in a room the echo of the sound before fills the stop and the model hears the release late.
+void StartVowelsAfterStopsSooner(const std::vector<AlignedPhone>& phones, double by, double keep,
+                                 std::vector<double>& starts, std::vector<double>& ends);
+
 // PocketSphinx run as a forced aligner over a phone grammar: every phone of the model is a
 // word of its own, so the grammar is the utterance's phone sequence.
 class SphinxAligner {
