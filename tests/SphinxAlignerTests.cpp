@@ -187,6 +187,71 @@ TEST(SphinxAligner, AnLOpensIntoItsVowelLater) {
   EXPECT_NEAR(ends[0], 0.06, 1e-9);
 }
 
+TEST(SphinxAligner, AVowelEndsIntoAnLLater) {
+  // Each phone 50 ms; the vowel ends 20 ms later, the l keeping 20 ms.
+  struct Case {
+    const char* phones;
+    std::size_t at;
+    double end;
+  };
+  const Case cases[] = {
+      {"AA L T", 0, 0.07},  // a vowel into an l
+      {"T AA L", 1, 0.12},  // the l last
+      {"AA R T", 0, 0.05},  // an r: left alone
+      {"T L AA", 0, 0.05},  // a consonant into an l: left alone
+      {"L AA T", 0, 0.05},  // an l into a vowel: left alone
+      {"AA M L", 0, 0.05},  // no l after the vowel
+  };
+  for (const Case& c : cases) {
+    ExpectEdgeAfter(c.phones, c.at, c.end, [](const auto& phones, auto& starts, auto& ends) {
+      lipsync::DelayVowelsIntoL(phones, 0.02, 0.02, starts, ends);
+    });
+  }
+  // A 30 ms l keeps 20 ms.
+  const std::vector<lipsync::AlignedPhone> shortL = {{"AA", 0, 5}, {"L", 5, 8}};
+  std::vector<double> starts = {0.0, 0.05};
+  std::vector<double> ends = {0.05, 0.08};
+  lipsync::DelayVowelsIntoL(shortL, 0.02, 0.02, starts, ends);
+  EXPECT_NEAR(ends[0], 0.06, 1e-9);
+  EXPECT_NEAR(starts[1], 0.06, 1e-9);
+}
+
+TEST(SphinxAligner, AVowelAfterAStopStartsSooner) {
+  // Each phone 50 ms; the stop ends 20 ms sooner, keeping 20 ms.
+  struct Case {
+    const char* phones;
+    std::size_t at;
+    double end;
+  };
+  const Case cases[] = {
+      {"T AA N", 0, 0.03},    // a stop into a vowel
+      {"AA B IY", 1, 0.08},   // between vowels
+      {"S AA N", 0, 0.05},    // a fricative: left alone
+      {"AA T S", 1, 0.10},    // a stop into a consonant: left alone
+      {"AA T SIL", 1, 0.10},  // a stop into a pause: left alone
+      {"N AA T", 0, 0.05},    // a nasal: left alone
+  };
+  for (const Case& c : cases) {
+    ExpectEdgeAfter(c.phones, c.at, c.end, [](const auto& phones, auto& starts, auto& ends) {
+      lipsync::StartVowelsAfterStopsSooner(phones, 0.02, 0.02, starts, ends);
+    });
+  }
+  // A 30 ms stop keeps 20 ms.
+  const std::vector<lipsync::AlignedPhone> shortStop = {{"T", 0, 3}, {"AA", 3, 8}};
+  std::vector<double> starts = {0.0, 0.03};
+  std::vector<double> ends = {0.03, 0.08};
+  lipsync::StartVowelsAfterStopsSooner(shortStop, 0.02, 0.02, starts, ends);
+  EXPECT_NEAR(ends[0], 0.02, 1e-9);
+  EXPECT_NEAR(starts[1], 0.02, 1e-9);
+  // An edge a rule moved off the frames is left alone.
+  const std::vector<lipsync::AlignedPhone> apart = {{"T", 0, 5}, {"AA", 5, 10}};
+  starts = {0.0, 0.06};
+  ends = {0.05, 0.10};
+  lipsync::StartVowelsAfterStopsSooner(apart, 0.02, 0.02, starts, ends);
+  EXPECT_NEAR(ends[0], 0.05, 1e-9);
+  EXPECT_NEAR(starts[1], 0.06, 1e-9);
+}
+
 TEST(SphinxAligner, EdgesTakeThePosteriorStartWhileItsFrameHolds) {
   struct Case {
     std::vector<lipsync::AlignedPhone> phones;
