@@ -102,15 +102,19 @@ constexpr double kBreathReleaseSeconds = 0.02;
 constexpr double kBreathReleaseShiftSeconds = 0.01;
 // A nasal, glide or r (and in English an l) opens into its vowel where the bands above 1 kHz
 // rise most, from the vowel's posterior start to 20 ms after it, weighed on the posterior's
-// curve centred 10 ms after that start: the murmur or glide carries little energy up there.
-// Chosen on the tuning sets (15 to 25 ms, 1 to 3 times as wide alike; searching 10 ms back as
-// well, or every band, or rises and falls alike lose). Other languages delay their l already.
+// curve centred 30 ms after that start: the murmur or glide carries little energy up there, and
+// the model hears the vowel early, so a later rise counts more. Chosen on the tuning sets (15 to
+// 25 ms searched, 1 to 3 times as wide alike; centred 20 ms after alike, 10 ms less, 50 ms less
+// in other languages;
+// searching 10 ms back as well, or every band, or rises and falls alike lose). Other languages
+// delay their l already.
 constexpr double kSonorantReleaseSeconds = 0.02;
-constexpr double kSonorantReleaseShiftSeconds = 0.01;
+constexpr double kSonorantReleaseShiftSeconds = 0.03;
 constexpr SpectralSwing kSonorantReleaseSwing = {1000, 8000, 1};
-// A nasal's curve is centred 20 ms after that start: its murmur runs on under the vowel's first
-// frames. Chosen on the tuning sets (15 ms less, 25 ms not tried past the 20 ms searched).
-constexpr double kNasalReleaseShiftSeconds = 0.02;
+// A nasal's curve is centred 100 ms after that start, far past the 20 ms searched: the latest
+// strong rise there wins, as the murmur runs on under the vowel's first frames. Chosen on the
+// tuning sets (60 to 120 ms alike; 20 to 40 ms, or no search and a fixed 10 to 20 ms, less).
+constexpr double kNasalReleaseShiftSeconds = 0.10;
 // In a room, a stop's release into its vowel comes 5 ms sooner than placed, the stop keeping
 // 10 ms. Chosen on the tuning sets (2.5 ms less, 10 ms loses); a fricative's release loses by it.
 constexpr double kRoomStopReleaseSoonerSeconds = 0.005;
