@@ -105,9 +105,8 @@ constexpr double kBreathReleaseShiftSeconds = 0.01;
 // curve centred 30 ms after that start: the murmur or glide carries little energy up there, and
 // the model hears the vowel early, so a later rise counts more. Chosen on the tuning sets (15 to
 // 25 ms searched, 1 to 3 times as wide alike; centred 20 ms after alike, 10 ms less, 50 ms less
-// in other languages;
-// searching 10 ms back as well, or every band, or rises and falls alike lose). Other languages
-// delay their l already.
+// in other languages; searching 10 ms back as well, or every band, or rises and falls alike
+// lose). Other languages delay their l already.
 constexpr double kSonorantReleaseSeconds = 0.02;
 constexpr double kSonorantReleaseShiftSeconds = 0.03;
 constexpr SpectralSwing kSonorantReleaseSwing = {1000, 8000, 1};
