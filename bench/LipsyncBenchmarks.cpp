@@ -1,15 +1,18 @@
 // The auto-key's CPU per second of audio, against the resampling it starts with: a short
-// recording aligned whole, and one of about 40 s split into utterances. Its hot loops against
-// their plain forms: a frame's best densities, the sums that move the model's means, and the
-// phone edges' posterior pass against its emissions alone.
+// recording aligned whole, and one of about 40 s split into utterances. The resampling itself
+// at the common rates, against libsamplerate's and a plain copy of the samples. Its hot loops
+// against their plain forms: a frame's best densities, the sums that move the model's means, and
+// the phone edges' posterior pass against its emissions alone.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <limits>
+#include <memory>
 #include <numeric>
 #include <optional>
 #include <random>
@@ -150,6 +153,68 @@ void BM_AutoKeyLong_AdaptedPosteriors(benchmark::State& state) {
 
 void BM_AutoKeyLong_Baseline(benchmark::State& state) {
   RunResampling(state, LongSpeechClip());
+}
+
+// The 40 s speech as a recording of `rate` Hz in stereo (each channel the speech, read at the
+// nearest of its samples: the content matters little to the cost).
+struct Recording {
+  std::vector<unsigned char> bytes;
+  lipsync::ClipAudio audio;
+  std::size_t frames = 0;
+};
+
+Recording& LongRecording(int rate) {
+  static std::vector<std::unique_ptr<Recording>> made;
+  for (const auto& r : made) {
+    if (r->audio.sampleRate == rate) return *r;
+  }
+  made.push_back(std::make_unique<Recording>());
+  Recording& r = *made.back();
+  const Speech& s = LongSpeechClip();
+  if (!s.ok) return r;
+  const int channels = rate == s.audio.sampleRate ? 1 : 2;
+  const std::size_t source = s.clip.DataLength() / 2;
+  r.frames = static_cast<std::size_t>(static_cast<double>(source) * rate / s.audio.sampleRate);
+  for (std::size_t i = 0; i < r.frames; ++i) {
+    const std::size_t at =
+        std::min(source - 1, i * s.audio.sampleRate / static_cast<std::size_t>(rate));
+    for (int c = 0; c < channels; ++c) {
+      r.bytes.push_back(s.clip.Data()[2 * at]);
+      r.bytes.push_back(s.clip.Data()[2 * at + 1]);
+    }
+  }
+  r.audio = {r.bytes.data(), r.bytes.size(), rate, channels, 16};
+  return r;
+}
+
+// Resampling the 40 s speech as a recording of range(0) Hz (22050 mono, the others stereo) to
+// 16 kHz mono: the program's way, libsamplerate's, and a plain copy of the same samples.
+void BM_Resample(benchmark::State& state) {
+  const Recording& r = LongRecording(static_cast<int>(state.range(0)));
+  std::vector<short> out;
+  for (auto _ : state) {
+    lipsync::ResampleTo16kMono(r.audio, 0, r.frames, out);
+    benchmark::DoNotOptimize(out.data());
+  }
+}
+
+void BM_Resample_Library(benchmark::State& state) {
+  const Recording& r = LongRecording(static_cast<int>(state.range(0)));
+  std::vector<short> out;
+  for (auto _ : state) {
+    lipsync::ResampleTo16kMonoByLibrary(r.audio, 0, r.frames, out);
+    benchmark::DoNotOptimize(out.data());
+  }
+}
+
+void BM_Resample_Baseline(benchmark::State& state) {
+  const Recording& r = LongRecording(static_cast<int>(state.range(0)));
+  std::vector<short> out;
+  for (auto _ : state) {
+    out.resize(r.bytes.size() / 2);
+    std::memcpy(out.data(), r.bytes.data(), out.size() * 2);
+    benchmark::DoNotOptimize(out.data());
+  }
 }
 
 // A 20 s utterance of 200 phones, each phone within 25 frames of its 10 frames, as the widest
@@ -301,6 +366,9 @@ void BM_AutoKeyTransformSums_Baseline(benchmark::State& state) {
 
 }  // namespace
 
+BENCHMARK(BM_Resample)->Arg(22050)->Arg(44100)->Arg(48000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Resample_Library)->Arg(22050)->Arg(44100)->Arg(48000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Resample_Baseline)->Arg(22050)->Arg(44100)->Arg(48000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PhoneStartPosteriors)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PhoneStartPosteriors_Baseline)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AutoKeyDensities);

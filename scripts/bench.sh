@@ -36,10 +36,15 @@ A frame change of a play shown on the window at once, against the same step not 
 Playing with keys that blend, offscreen, 10 s (% of a core), against the sound alone | BM_PlaybackCpu/iterations:1@cpu_percent_of_a_core | BM_PlaybackCpu_Baseline/iterations:1@cpu_percent_of_a_core | <2 | 3
 The floor under it: a bare 1 ms timer with an empty tick (% of a core) | BM_PlaybackCpu_TimerFloor/iterations:1@cpu_percent_of_a_core | - | - | 3
 The floor under that: a plain 1 ms poll loop in C (% of a core) | BM_PlaybackCpu_PollFloor/iterations:1@cpu_percent_of_a_core | - | - | 3
+Resampling 43 s of 22050 Hz speech to 16 kHz mono, against a plain copy of its samples | BM_Resample/22050 | BM_Resample_Baseline/22050 | <30ms | 3
+The same against libsamplerate (its fastest converter) | BM_Resample/22050 | BM_Resample_Library/22050 | ratio<=0.3 | 3
+The same speech as a 48 kHz stereo recording, against a plain copy of its samples | BM_Resample/48000 | BM_Resample_Baseline/48000 | <40ms | 3
+The same against libsamplerate | BM_Resample/48000 | BM_Resample_Library/48000 | ratio<=0.3 | 3
+As 44.1 kHz stereo, against libsamplerate | BM_Resample/44100 | BM_Resample_Library/44100 | ratio<=0.3 | 3
 Auto-key of 43 s of speech (CPU s per second of audio), against resampling the same audio | BM_AutoKeyLong/process_time@cpu_per_audio_s | BM_AutoKeyLong_Baseline/process_time@cpu_per_audio_s | <0.02 | 3
 Its best densities of a frame in one codebook (3 streams of 13, 128 each), against scoring each on its own | BM_AutoKeyDensities | BM_AutoKeyDensities_Baseline | ratio<=0.8 | 3
 Its sums of a Gaussian for moving the means of a stream, against adding them row by row | BM_AutoKeyTransformSums | BM_AutoKeyTransformSums_Baseline | ratio<=0.8 | 3
-Its phone edges' posteriors over a 20 s chain in the widest band, against reading its emissions alone | BM_PhoneStartPosteriors | BM_PhoneStartPosteriors_Baseline | ratio<=16 | 3
+Its posteriors of the phone edges over a 20 s chain in the widest band, against reading its emissions alone | BM_PhoneStartPosteriors | BM_PhoneStartPosteriors_Baseline | ratio<=16 | 3
 '
 
 cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=Release -DPELKO_BENCHMARKS=ON >/dev/null
@@ -64,7 +69,7 @@ run() {
   rm -f "$out.part"
   # The auto-key's benchmarks are a binary of their own, without Qt.
   local bench="$build/bench/pelko_bench"
-  case "$1" in *BM_AutoKey*) bench="$build/bench/lipsync_bench" ;; esac
+  case "$1" in *BM_AutoKey* | *BM_PhoneStart* | *BM_Resample*) bench="$build/bench/lipsync_bench" ;; esac
   if QT_QPA_PLATFORM=offscreen "$bench" --benchmark_filter="$1" \
     --benchmark_repetitions="$2" --benchmark_report_aggregates_only=true \
     --benchmark_out="$out.part" --benchmark_out_format=csv "${@:3}" >/dev/null 2>&1; then
