@@ -458,6 +458,13 @@ void CloseLipsAtAnEarlierDip(std::vector<AlignedPhone>& phones, const std::vecto
     int end = dip + 1;
     while (start > from && db(start - 1) <= db(dip) + spanDb) --start;
     while (end < peak && db(end) <= db(dip) + spanDb) ++end;
+    // A dip touching another closure of the lips is that closure's own.
+    bool owned = false;
+    for (std::size_t k = first; k < c; ++k) {
+      owned = owned || (OneOf(phones[k].phone, {"M", "B", "P"}) && phones[k].end >= start &&
+                        phones[k].start <= end);
+    }
+    if (owned) continue;
     // The phones between share the time before the dip, a frame each at least.
     std::size_t k0 = first;
     while (phones[k0].end <= start) ++k0;

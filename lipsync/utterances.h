@@ -104,9 +104,10 @@ void CloseLipsThroughTheDip(std::vector<AlignedPhone>& phones, const std::vector
 // M, B or P between two vowels, aligned where the sound stays within `shallowDb` of the quieter
 // vowel's loudest frame, moves to a dip `dipDb` deep (under the loudest sound on either side of
 // it) found on an aligned vowel within `reachFrames` before the vowel before the closure reaches
-// its loudest, no pause between: the closure takes the frames within `spanDb` of the dip's
-// lowest, the phones between share what lies before it, a frame each at least, and the vowel
-// after the closure takes the rest.
+// its loudest, no pause between, and touching no other closure of the lips (that closure's own
+// dip, "bubble"): the closure takes the frames within `spanDb` of the dip's lowest, the phones
+// between share what lies before it, a frame each at least, and the vowel after the closure takes
+// the rest.
 void CloseLipsAtAnEarlierDip(std::vector<AlignedPhone>& phones, const std::vector<double>& frameDb,
                              double dipDb, double shallowDb, double spanDb, int reachFrames);
 

@@ -735,6 +735,10 @@ TEST(Utterances, ALipClosureKeyedOnTheVowelAfterMovesToTheDipBefore) {
       {move,
        {{"T", 0, 11}, {"AH", 11, 20}, {"M", 20, 26}, {"UW", 26, 32}},
        {{"T", 0, 11}, {"AH", 11, 20}, {"M", 20, 26}, {"UW", 26, 32}}},
+      // "bubble": the dip touches the closure before it, whose own it is: unchanged.
+      {move,
+       {{"B", 0, 6}, {"AH", 6, 20}, {"M", 20, 26}, {"UW", 26, 32}},
+       {{"B", 0, 6}, {"AH", 6, 20}, {"M", 20, 26}, {"UW", 26, 32}}},
       // A pause before the vowel, or no vowel after the closure: unchanged.
       {move,
        {{"SIL", 0, 6}, {"AH", 6, 20}, {"M", 20, 26}, {"UW", 26, 32}},
