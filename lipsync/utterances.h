@@ -111,6 +111,17 @@ void CloseLipsThroughTheDip(std::vector<AlignedPhone>& phones, const std::vector
 void CloseLipsAtAnEarlierDip(std::vector<AlignedPhone>& phones, const std::vector<double>& frameDb,
                              double dipDb, double shallowDb, double spanDb, int reachFrames);
 
+// A quick speaker in a room: the aligner stretches a vowel over the lips' closure after it and
+// keys the closure on the syllable after, whose sound rises again out of the closure's dip. An
+// M, B or P after a vowel (or a vowel and an r, "poor baby", the dip then on the r) starts at
+// the deepest frame after the vowel's loudest that lies `dipDb` under that loudest and that the
+// sound rises `riseDb` from again before the closure, the closure's first aligned frame as loud
+// as that (the frames before within `spanDb` of the dip too), the phone before keeping
+// `keepFrames`.
+void CloseLipsWhereTheVowelDipsAndRises(std::vector<AlignedPhone>& phones,
+                                        const std::vector<double>& frameDb, double dipDb,
+                                        double riseDb, double spanDb, int keepFrames);
+
 // Where the text has punctuation and the aligner heard no pause (a room's echo fills it), the
 // words pause where the sound (`frameDb`, 10 ms frames) stays `dropDb` under the louder of the
 // two phones beside the words' edge for `minFrames` running: a silence goes in there, each
