@@ -155,6 +155,8 @@ const Voice kRoomDriftTuneVoices[] = {
     {"en-gb-scotland+f2", 140, 70, "reverb"},      {"en-us-nyc+m6", 215, 35, "noise+long-reverb"},
     {"en-gb-x-gbcwmd+m2", 175, 55, "long-reverb"}, {"en-us+f5", 190, 80, "long-reverb"},
     {"en-gb+m7", 125, 28, "noise+long-reverb"},    {"en-gb-x-gbclan+m5", 225, 42, "long-reverb"},
+    {"en-us+f3", 200, 78, "long-reverb"},          {"en-gb+f4", 185, 66, "noise+long-reverb"},
+    {"en-gb-x-gbcwmd+f1", 210, 62, "long-reverb"}, {"en-gb-x-rp+f5", 170, 72, "long-reverb"},
 };
 
 struct LanguageSentences {
