@@ -191,6 +191,12 @@ constexpr double kEarlierDipDb = 10.0;
 constexpr double kShallowClosureDb = 6.0;
 constexpr double kDipSpanDb = 3.0;
 constexpr int kEarlierDipReachFrames = 20;
+// An M, B or P after a vowel (or a vowel and r) starts at a dip 8 dB under the vowel's loudest
+// frame that the sound rises 3 dB from again before the aligned closure, the closure aligned on
+// that risen sound: chosen on the tuning sets (dips of 6 to 8 dB alike; rises of 4 and 5 dB
+// less in reverb-tune, 6 dB a closure less in room-drift-tune).
+constexpr double kRisingDipDb = 8.0;
+constexpr double kRiseAgainDb = 3.0;
 // Where the text has punctuation and the aligner heard no pause, the words pause where the
 // sound stays 10 dB under the phones beside for 100 ms, each keeping 20 ms: chosen on the
 // tuning sets (8 dB, or 50 to 60 ms, pause where readers ran on; 15 and 25 dB find less).
@@ -419,6 +425,8 @@ void MendClosures(std::vector<AlignedPhone>& phones, const std::vector<double>& 
   EndFinalStops(phones, kFinalStopMostFrames);
   EndWhereTheSoundFalls(phones, db, kVoicedEndDropDb, kKeepPauseFrames);
   CloseLipsWhereTheSoundDips(phones, db, kLipsDipDb, kKeepBesideClosureFrames);
+  CloseLipsWhereTheVowelDipsAndRises(phones, db, kRisingDipDb, kRiseAgainDb, kDipSpanDb,
+                                     kKeepBesideClosureFrames);
   CloseLipsThroughTheDip(phones, db, kLipsDipDb, kLoudClosureDb, kClosureDipFrames,
                          kKeepBesideClosureFrames);
   CloseLipsAtAnEarlierDip(phones, db, kEarlierDipDb, kShallowClosureDb, kDipSpanDb,

@@ -458,6 +458,13 @@ void CloseLipsAtAnEarlierDip(std::vector<AlignedPhone>& phones, const std::vecto
     int end = dip + 1;
     while (start > from && db(start - 1) <= db(dip) + spanDb) --start;
     while (end < peak && db(end) <= db(dip) + spanDb) ++end;
+    // A dip touching another closure of the lips is that closure's own.
+    bool owned = false;
+    for (std::size_t k = first; k < c; ++k) {
+      owned = owned || (OneOf(phones[k].phone, {"M", "B", "P"}) && phones[k].end >= start &&
+                        phones[k].start <= end);
+    }
+    if (owned) continue;
     // The phones between share the time before the dip, a frame each at least.
     std::size_t k0 = first;
     while (phones[k0].end <= start) ++k0;
@@ -475,6 +482,48 @@ void CloseLipsAtAnEarlierDip(std::vector<AlignedPhone>& phones, const std::vecto
     phones[c].start = start;
     phones[c].end = end;
     phones[c + 1].start = end;
+  }
+}
+
+void CloseLipsWhereTheVowelDipsAndRises(std::vector<AlignedPhone>& phones,
+                                        const std::vector<double>& frameDb, double dipDb,
+                                        double riseDb, double spanDb, int keepFrames) {
+  const int frames = static_cast<int>(frameDb.size());
+  const auto db = [&](int f) { return frameDb[static_cast<std::size_t>(f)]; };
+  for (std::size_t i = 1; i < phones.size(); ++i) {
+    AlignedPhone& before = phones[i - 1];
+    AlignedPhone& lips = phones[i];
+    // The voiced stretch before the closure: its vowel, and an r after it ("poor baby").
+    const bool r = before.phone == "R" && i >= 2 && IsModelVowel(phones[i - 2].phone) &&
+                   phones[i - 2].end == before.start;
+    const int from = r ? phones[i - 2].start : before.start;
+    if (!OneOf(lips.phone, {"M", "B", "P"}) || (!r && !IsModelVowel(before.phone)) ||
+        before.end != lips.start || from < 0 || before.end > frames) {
+      continue;
+    }
+    int peak = from;
+    for (int f = from; f < before.end; ++f) {
+      if (db(f) > db(peak)) peak = f;
+    }
+    // The deepest frame after the peak that the sound rises `riseDb` from again before the
+    // closure: a new syllable's start, which the closure before it makes.
+    int dip = -1;
+    double after = db(before.end - 1);
+    for (int f = before.end - 2; f > peak && f >= before.start + keepFrames; --f) {
+      after = std::max(after, db(f + 1));
+      if (db(peak) - db(f) >= dipDb && after - db(f) >= riseDb && (dip < 0 || db(f) < db(dip))) {
+        dip = f;
+      }
+    }
+    // The closure aligned on the risen sound, not on a fall of its own after it.
+    if (dip < 0 || lips.start >= frames || db(lips.start) - db(dip) < riseDb) continue;
+    int start = dip;
+    while (start - 1 > peak && start - 1 >= before.start + keepFrames &&
+           db(start - 1) <= db(dip) + spanDb) {
+      --start;
+    }
+    before.end = start;
+    lips.start = start;
   }
 }
 

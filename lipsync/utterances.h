@@ -104,11 +104,23 @@ void CloseLipsThroughTheDip(std::vector<AlignedPhone>& phones, const std::vector
 // M, B or P between two vowels, aligned where the sound stays within `shallowDb` of the quieter
 // vowel's loudest frame, moves to a dip `dipDb` deep (under the loudest sound on either side of
 // it) found on an aligned vowel within `reachFrames` before the vowel before the closure reaches
-// its loudest, no pause between: the closure takes the frames within `spanDb` of the dip's
-// lowest, the phones between share what lies before it, a frame each at least, and the vowel
-// after the closure takes the rest.
+// its loudest, no pause between, and touching no other closure of the lips (that closure's own
+// dip, "bubble"): the closure takes the frames within `spanDb` of the dip's lowest, the phones
+// between share what lies before it, a frame each at least, and the vowel after the closure takes
+// the rest.
 void CloseLipsAtAnEarlierDip(std::vector<AlignedPhone>& phones, const std::vector<double>& frameDb,
                              double dipDb, double shallowDb, double spanDb, int reachFrames);
+
+// A quick speaker in a room: the aligner stretches a vowel over the lips' closure after it and
+// keys the closure on the syllable after, whose sound rises again out of the closure's dip. An
+// M, B or P after a vowel (or a vowel and an r, "poor baby", the dip then on the r) starts at
+// the deepest frame after the vowel's loudest that lies `dipDb` under that loudest and that the
+// sound rises `riseDb` from again before the closure, the closure's first aligned frame as loud
+// as that (the frames before within `spanDb` of the dip too), the phone before keeping
+// `keepFrames`.
+void CloseLipsWhereTheVowelDipsAndRises(std::vector<AlignedPhone>& phones,
+                                        const std::vector<double>& frameDb, double dipDb,
+                                        double riseDb, double spanDb, int keepFrames);
 
 // Where the text has punctuation and the aligner heard no pause (a room's echo fills it), the
 // words pause where the sound (`frameDb`, 10 ms frames) stays `dropDb` under the louder of the

@@ -735,6 +735,10 @@ TEST(Utterances, ALipClosureKeyedOnTheVowelAfterMovesToTheDipBefore) {
       {move,
        {{"T", 0, 11}, {"AH", 11, 20}, {"M", 20, 26}, {"UW", 26, 32}},
        {{"T", 0, 11}, {"AH", 11, 20}, {"M", 20, 26}, {"UW", 26, 32}}},
+      // "bubble": the dip touches the closure before it, whose own it is: unchanged.
+      {move,
+       {{"B", 0, 6}, {"AH", 6, 20}, {"M", 20, 26}, {"UW", 26, 32}},
+       {{"B", 0, 6}, {"AH", 6, 20}, {"M", 20, 26}, {"UW", 26, 32}}},
       // A pause before the vowel, or no vowel after the closure: unchanged.
       {move,
        {{"SIL", 0, 6}, {"AH", 6, 20}, {"M", 20, 26}, {"UW", 26, 32}},
@@ -746,6 +750,49 @@ TEST(Utterances, ALipClosureKeyedOnTheVowelAfterMovesToTheDipBefore) {
   for (std::size_t c = 0; c < std::size(cases); ++c) {
     std::vector<AlignedPhone> phones = cases[c].in;
     CloseLipsAtAnEarlierDip(phones, cases[c].db, 10.0, 6.0, 3.0, 20);
+    ExpectPhones(phones, cases[c].out, c);
+  }
+}
+
+TEST(Utterances, ALipClosureStartsWhereTheVowelBeforeDipsAndRisesAgain) {
+  // "puppy's", quick, in a room: the vowel loud (79 dB) over frames 2 to 7, the lips' closure a
+  // dip to 69 over frames 10 and 11, the next vowel rising to 76 from frame 13 on; the aligner
+  // stretched its AH over the dip and keyed its P on the syllable after.
+  const auto levels = [](std::initializer_list<std::pair<int, double>> spans) {
+    std::vector<double> db;
+    for (const auto& [end, level] : spans) db.resize(static_cast<std::size_t>(end), level);
+    return db;
+  };
+  const std::vector<double> puppy =
+      levels({{2, 70}, {8, 79}, {10, 74}, {12, 69}, {13, 72}, {18, 76}, {24, 67}});
+  const std::vector<AlignedPhone> late = {{"P", 0, 2}, {"AH", 2, 16}, {"P", 16, 24}};
+  struct Case {
+    std::vector<double> db;
+    std::vector<AlignedPhone> in;
+    std::vector<AlignedPhone> out;
+  };
+  const Case cases[] = {
+      // The closure starts at the dip, on the vowel or on an r after it.
+      {puppy, late, {{"P", 0, 2}, {"AH", 2, 10}, {"P", 10, 24}}},
+      {puppy,
+       {{"P", 0, 2}, {"UW", 2, 7}, {"R", 7, 16}, {"P", 16, 24}},
+       {{"P", 0, 2}, {"UW", 2, 7}, {"R", 7, 10}, {"P", 10, 24}}},
+      // The dip too shallow, no rise after it, the sound falling again before the aligned
+      // closure (a dip inside the vowel, the closure's own after it), or no vowel before the
+      // closure: unchanged.
+      {levels({{2, 70}, {8, 79}, {10, 74}, {12, 73}, {13, 75}, {18, 78}, {24, 67}}), late, late},
+      {levels({{2, 70}, {8, 79}, {10, 74}, {12, 69}, {18, 71}, {24, 67}}), late, late},
+      {levels({{2, 70}, {8, 79}, {10, 74}, {12, 69}, {14, 76}, {24, 70}}), late, late},
+      {puppy,
+       {{"P", 0, 2}, {"L", 2, 16}, {"P", 16, 24}},
+       {{"P", 0, 2}, {"L", 2, 16}, {"P", 16, 24}}},
+      {puppy,
+       {{"P", 0, 2}, {"UW", 2, 7}, {"L", 7, 16}, {"P", 16, 24}},
+       {{"P", 0, 2}, {"UW", 2, 7}, {"L", 7, 16}, {"P", 16, 24}}},
+  };
+  for (std::size_t c = 0; c < std::size(cases); ++c) {
+    std::vector<AlignedPhone> phones = cases[c].in;
+    CloseLipsWhereTheVowelDipsAndRises(phones, cases[c].db, 8.0, 5.0, 3.0, 3);
     ExpectPhones(phones, cases[c].out, c);
   }
 }

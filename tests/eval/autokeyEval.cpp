@@ -77,8 +77,10 @@ void AddConditions(std::vector<short>& s, const std::string& condition, int rate
   std::mt19937 random(seed);
   std::vector<double> x(s.begin(), s.end());
   if (condition.find("reverb") != std::string::npos) {
-    // A decaying noise tail (RT60 about 0.4 s) and a few early reflections.
-    const std::size_t length = static_cast<std::size_t>(0.4 * rate);
+    // A decaying noise tail (RT60 about 0.4 s, 0.7 s in a "long-reverb" hall) and a few early
+    // reflections.
+    const bool hall = condition.find("long-reverb") != std::string::npos;
+    const std::size_t length = static_cast<std::size_t>((hall ? 0.7 : 0.4) * rate);
     std::normal_distribution<double> n(0.0, 1.0);
     std::vector<double> ir(length);
     for (std::size_t i = 0; i < length; ++i) {

@@ -133,6 +133,32 @@ const Voice kRoomClosureTuneVoices[] = {
     {"en-gb+m1", 160, 50, "noise+reverb"},
 };
 
+// Lips shut between vowels where a room drifts the aligner off by a phone or more: a longer
+// echo, quick and slow speakers, high and low voices. Sentences, voices and rooms of their own.
+const char* const kRoomDriftTuneSentences[] = {
+    "Emily mopped the hallway and put the broom by the cabin.",
+    "A lamp above the table lit Tommy's homework.",
+    "Grandpa Abe keeps a map of Bombay in the cupboard.",
+    "Remember, Pamela, the ambulance may be empty.",
+    "Simon happily hammered a peg into the timber beam.",
+    "My cousin Amber opened a tin of apricot jam.",
+    "The shampoo bubbles made Bobby sneeze, poor baby.",
+    "Maybe Ambrose will bring a pumpkin pie home.",
+    "Robert hopped above a bumpy heap of rubble.",
+    "Abigail tapped a humming bee away from the lemonade.",
+    "Mummy may pop a bubble on the happy puppy's nose.",
+    "A rainbow appeared, amazing Ramona and her mom.",
+};
+
+const Voice kRoomDriftTuneVoices[] = {
+    {"en-gb-x-rp+f3", 205, 72, "long-reverb"},     {"en-us+m4", 130, 30, "long-reverb"},
+    {"en-gb-scotland+f2", 140, 70, "reverb"},      {"en-us-nyc+m6", 215, 35, "noise+long-reverb"},
+    {"en-gb-x-gbcwmd+m2", 175, 55, "long-reverb"}, {"en-us+f5", 190, 80, "long-reverb"},
+    {"en-gb+m7", 125, 28, "noise+long-reverb"},    {"en-gb-x-gbclan+m5", 225, 42, "long-reverb"},
+    {"en-us+f3", 200, 78, "long-reverb"},          {"en-gb+f4", 185, 66, "noise+long-reverb"},
+    {"en-gb-x-gbcwmd+f1", 210, 62, "long-reverb"}, {"en-gb-x-rp+f5", 170, 72, "long-reverb"},
+};
+
 struct LanguageSentences {
   const char* language;
   const char* sentences[4];
@@ -371,6 +397,12 @@ std::vector<EvalClip> EvalSet(const std::string& name) {
   } else if (name == "room-closures-tune") {
     for (const Voice& v : kRoomClosureTuneVoices) {
       for (const char* s : kRoomClosureTuneSentences) {
+        clips.push_back({v.name, v.rate, v.pitch, v.condition, s});
+      }
+    }
+  } else if (name == "room-drift-tune") {
+    for (const Voice& v : kRoomDriftTuneVoices) {
+      for (const char* s : kRoomDriftTuneSentences) {
         clips.push_back({v.name, v.rate, v.pitch, v.condition, s});
       }
     }

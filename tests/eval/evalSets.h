@@ -8,7 +8,7 @@ struct EvalClip {
   std::string voice;      // espeak-ng voice, variant after '+'
   int rate;               // words per minute
   int pitch;              // 0 to 100
-  std::string condition;  // clean, noise, reverb, noise+reverb
+  std::string condition;  // clean, noise, reverb, noise+reverb, long-reverb, noise+long-reverb
   std::string text;
   std::string spoken = {};  // when not empty, what the voice says instead: the text read on
 };
@@ -17,7 +17,9 @@ struct EvalClip {
 // "closures-tune", "reverb-tune", "run-on-tune" and "long-tune" (tuning too: lip closures
 // after pauses, before pauses and in clusters; high voices in reverberant rooms; punctuation
 // not paused at; 50 s in reverberant rooms), "reverb-lips-tune" (tuning: lips shut between
-// vowels, and the closures' sentences, in high voices and rooms), "languages-rooms-tune" (the
+// vowels, and the closures' sentences, in high voices and rooms), "room-drift-tune" (tuning:
+// lips shut between vowels in longer echoes, quick and slow, high and low voices),
+// "languages-rooms-tune" (the
 // languages' tuning sentences in more rooms and voices), "languages-clean-tune" (the same
 // sentences, clean, in voices of their own), "test" (held out: other sentences, other voices),
 // "languages" (German, French, Spanish, Italian, Brazilian Portuguese, Russian), "languages-ci" and
