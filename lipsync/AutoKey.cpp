@@ -625,7 +625,6 @@ bool Work::WordsOfEnglish(const std::string& text, AutoKeyResult& result) {
       const auto next = readings.find(split[i + 1].word);
       if (next != readings.end()) {
         word.alternatives = WithLinkingR(w.word, word.alternatives, next->second);
-        word.alternatives = WeakTheBeforeConsonant(w.word, word.alternatives, next->second);
         links = LinksToNextVowel(w.word, next->second);
       }
     }

@@ -191,20 +191,6 @@ std::vector<int> SyllableWeights(const std::vector<Pronunciation>& alternatives,
   return weights;
 }
 
-std::vector<Pronunciation> WeakTheBeforeConsonant(const std::string& spelled,
-                                                  const std::vector<Pronunciation>& alternatives,
-                                                  const std::vector<Pronunciation>& next) {
-  if (spelled != "the" || next.empty()) return alternatives;
-  for (const Pronunciation& p : next) {
-    if (p.empty() || IsModelVowel(p.front())) return alternatives;
-  }
-  std::vector<Pronunciation> weak;
-  for (const Pronunciation& p : alternatives) {
-    if (p.empty() || p.back() != "IY") weak.push_back(p);
-  }
-  return weak.empty() ? alternatives : weak;
-}
-
 bool LinksToNextVowel(const std::string& spelled, const std::vector<Pronunciation>& next) {
   const bool finalR =
       spelled.size() > 1 &&

@@ -54,12 +54,6 @@ bool ShapesOfPath(const std::vector<GrammarWord>& words, std::size_t first, std:
 std::vector<int> SyllableWeights(const std::vector<Pronunciation>& alternatives, int fullWeight,
                                  const Pronunciation& accent = {});
 
-// "the" before a word whose every reading starts with a consonant: its readings without the
-// full vowel ("the bench" [ðə]), where any is left; the readings as they are otherwise.
-std::vector<Pronunciation> WeakTheBeforeConsonant(const std::string& spelled,
-                                                  const std::vector<Pronunciation>& alternatives,
-                                                  const std::vector<Pronunciation>& next);
-
 // An English word spelled with a final r ("timber", "more") before a word that starts with a
 // vowel ("is", "and"): its readings ending in a vowel, and each once more with the linking R
 // speakers say there ("timber is" [ˈtɪmbəɹ ɪz]); the readings as they are otherwise.

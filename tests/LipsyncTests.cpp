@@ -960,30 +960,6 @@ TEST(Pronunciation, AFinalRLinksIntoAVowel) {
   EXPECT_EQ(WithLinkingR("timber", timber, {{"IH", "Z"}, {"HH", "IH", "Z"}}), timber);
 }
 
-TEST(Pronunciation, TheBeforeAConsonantIsReadWeak) {
-  const std::vector<Pronunciation> the = {{"DH", "AH"}, {"DH", "IY"}};
-  const std::vector<Pronunciation> bench = {{"B", "EH", "N", "CH"}};
-  const std::vector<Pronunciation> apple = {{"AE", "P", "AH", "L"}};
-  const std::vector<Pronunciation> weak = {{"DH", "AH"}};
-  struct Case {
-    const char* spelled;
-    std::vector<Pronunciation> alternatives;
-    std::vector<Pronunciation> next;
-    std::vector<Pronunciation> expected;
-  };
-  const Case cases[] = {
-      {"the", the, bench, weak},                                // "the bench": [ðə]
-      {"the", the, apple, the},                                 // "the apple": either
-      {"the", the, {{"HH", "AW", "R"}, {"AW", "R"}}, the},      // "the hour" may start with a vowel
-      {"the", {{"DH", "IY"}}, bench, {{"DH", "IY"}}},           // no weak reading: kept
-      {"the", the, {}, the},                                    // nothing after
-      {"tree", {{"T", "R", "IY"}}, bench, {{"T", "R", "IY"}}},  // another word
-  };
-  for (const Case& c : cases) {
-    EXPECT_EQ(WeakTheBeforeConsonant(c.spelled, c.alternatives, c.next), c.expected) << c.spelled;
-  }
-}
-
 TEST(Pronunciation, AWordLinkedToTheVowelAfterItWeighsItsReadingsWithTheR) {
   const Pronunciation plain = {"T", "IH", "M", "B", "ER"};
   const Pronunciation linked = {"T", "IH", "M", "B", "ER", "R"};
