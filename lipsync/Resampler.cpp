@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <numbers>
 #include <numeric>
 
 #include "AutoKey.h"
@@ -24,7 +25,7 @@ constexpr double kFlatHz = 5400;
 constexpr double kCutHz = 6650;
 constexpr double kStopHz = 7900;
 constexpr double kStopDb = 80;
-constexpr double kPi = 3.14159265358979323846;
+constexpr double kPi = std::numbers::pi;
 constexpr int kLanes = 8;
 // Blocks keep the float copies small for a long recording.
 constexpr std::size_t kBlock = 16384;
@@ -147,18 +148,6 @@ bool ResampleTo16kMonoByLibrary(const ClipAudio& audio, std::size_t first, std::
   return true;
 }
 
-double BesselI0(double x) {
-  // Its power series; the terms fall fast for the betas a window uses.
-  double sum = 1.0;
-  double term = 1.0;
-  const double quarter = x * x / 4.0;
-  for (int k = 1; k < 200 && term > 1e-17 * sum; ++k) {
-    term *= quarter / (static_cast<double>(k) * k);
-    sum += term;
-  }
-  return sum;
-}
-
 PolyphaseLowPass DesignLowPass(int rate) {
   PolyphaseLowPass f;
   if (rate <= kOutRate) return f;
@@ -188,7 +177,8 @@ PolyphaseLowPass DesignLowPass(int rate) {
       const double edge = t / reach;
       const double window = std::abs(edge) >= 1.0
                                 ? 0.0
-                                : BesselI0(beta * std::sqrt(1.0 - edge * edge)) / BesselI0(beta);
+                                : std::cyl_bessel_i(0.0, beta * std::sqrt(1.0 - edge * edge)) /
+                                      std::cyl_bessel_i(0.0, beta);
       row[static_cast<std::size_t>(j)] = sinc * window;
       sum += row[static_cast<std::size_t>(j)];
     }

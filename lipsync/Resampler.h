@@ -43,7 +43,4 @@ struct PolyphaseLowPass {
 // and rates whose ratio to 16 kHz needs more than 640 rows.
 PolyphaseLowPass DesignLowPass(int rate);
 
-// The zero-order modified Bessel function of the first kind, as a Kaiser window needs it.
-double BesselI0(double x);
-
 }  // namespace lipsync

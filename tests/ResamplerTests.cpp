@@ -140,17 +140,3 @@ TEST(Resampler, LowPassDesignedForTheCommonRatesOnly) {
     }
   }
 }
-
-TEST(Resampler, BesselI0MatchesItsTable) {
-  struct Case {
-    double x;
-    double want;
-  };
-  const Case cases[] = {{0, 1},
-                        {1, 1.2660658777520082},
-                        {3, 4.880792585865024},
-                        {5, 27.239871823604442},
-                        {10, 2815.716628466254},
-                        {-2, 2.2795853023360673}};
-  for (const Case& c : cases) EXPECT_NEAR(BesselI0(c.x) / c.want, 1.0, 1e-6) << c.x;
-}
