@@ -191,6 +191,11 @@ constexpr double kEarlierDipDb = 10.0;
 constexpr double kShallowClosureDb = 6.0;
 constexpr double kDipSpanDb = 3.0;
 constexpr int kEarlierDipReachFrames = 20;
+// The other way, onto a dip 6 dB deep inside the vowel after and 2 dB deeper than where the
+// closure was aligned: chosen on the tuning sets (5 dB deep loses frames in room-drift-tune; no
+// margin moves closures that were right at the vowel's start; margins of 2 and 2.5 dB alike).
+constexpr double kLaterDipDb = 6.0;
+constexpr double kLaterDipMarginDb = 2.0;
 // An M, B or P after a vowel (or a vowel and r) starts at a dip 8 dB under the vowel's loudest
 // frame that the sound rises 3 dB from again before the aligned closure, the closure aligned on
 // that risen sound: chosen on the tuning sets (dips of 6 to 8 dB alike; rises of 4 and 5 dB
@@ -431,6 +436,7 @@ void MendClosures(std::vector<AlignedPhone>& phones, const std::vector<double>& 
                          kKeepBesideClosureFrames);
   CloseLipsAtAnEarlierDip(phones, db, kEarlierDipDb, kShallowClosureDb, kDipSpanDb,
                           kEarlierDipReachFrames);
+  CloseLipsAtALaterDip(phones, db, kLaterDipDb, kLaterDipMarginDb, kShallowClosureDb, kDipSpanDb);
 }
 
 // The cached aligner: loading the model costs more than a short clip's alignment.

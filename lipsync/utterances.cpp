@@ -485,6 +485,56 @@ void CloseLipsAtAnEarlierDip(std::vector<AlignedPhone>& phones, const std::vecto
   }
 }
 
+void CloseLipsAtALaterDip(std::vector<AlignedPhone>& phones, const std::vector<double>& frameDb,
+                          double dipDb, double marginDb, double shallowDb, double spanDb) {
+  const int frames = static_cast<int>(frameDb.size());
+  const auto db = [&](int f) { return frameDb[static_cast<std::size_t>(f)]; };
+  const auto loudest = [&](int from, int end) {
+    int at = from;
+    for (int f = from; f < end; ++f) {
+      if (db(f) > db(at)) at = f;
+    }
+    return at;
+  };
+  for (std::size_t c = 1; c + 1 < phones.size(); ++c) {
+    AlignedPhone& before = phones[c - 1];
+    AlignedPhone& lips = phones[c];
+    AlignedPhone& after = phones[c + 1];
+    if (!OneOf(lips.phone, {"M", "B", "P"}) || !IsModelVowel(before.phone) ||
+        !IsModelVowel(after.phone) || before.end != lips.start || lips.end != after.start ||
+        before.start < 0 || after.end > frames || after.end - after.start < 3) {
+      continue;
+    }
+    double closureLow = db(lips.start);
+    for (int f = lips.start; f < lips.end; ++f) closureLow = std::min(closureLow, db(f));
+    const double quieterPeak =
+        std::min(db(loudest(before.start, before.end)), db(loudest(after.start, after.end)));
+    const double ownDepth = quieterPeak - closureLow;
+    if (ownDepth >= shallowDb) continue;
+    // The deepest frame inside the vowel after, under the loudest sound on either side of it
+    // within the closure and that vowel: the sound rises again before the vowel ends.
+    int dip = -1;
+    double deepest = 0;
+    for (int f = after.start + 1; f + 1 < after.end; ++f) {
+      const double depth =
+          std::min(db(loudest(lips.start, f)), db(loudest(f + 1, after.end))) - db(f);
+      if (depth >= dipDb && depth >= ownDepth + marginDb && db(f) < closureLow && depth > deepest) {
+        deepest = depth;
+        dip = f;
+      }
+    }
+    if (dip < 0) continue;
+    int start = dip;
+    int end = dip + 1;
+    while (start - 1 > after.start && db(start - 1) <= db(dip) + spanDb) --start;
+    while (end + 1 < after.end && db(end) <= db(dip) + spanDb) ++end;
+    before.end = start;
+    lips.start = start;
+    lips.end = end;
+    after.start = end;
+  }
+}
+
 void CloseLipsWhereTheVowelDipsAndRises(std::vector<AlignedPhone>& phones,
                                         const std::vector<double>& frameDb, double dipDb,
                                         double riseDb, double spanDb, int keepFrames) {

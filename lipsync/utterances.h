@@ -99,6 +99,15 @@ void CloseLipsWhereTheSoundDips(std::vector<AlignedPhone>& phones,
 void CloseLipsThroughTheDip(std::vector<AlignedPhone>& phones, const std::vector<double>& frameDb,
                             double dropDb, double loudDb, int minDipFrames, int keepFrames);
 
+// The other way round: an M, B or P between two vowels, aligned where the sound stays within
+// `shallowDb` of the quieter vowel's loudest frame, moves onto a dip inside the vowel after it,
+// under the loudest sound on either side within the closure and that vowel by `dipDb` and by
+// `marginDb` more than the aligned closure's own depth, and quieter than the aligned closure's
+// lowest frame (a formant's fall in a loud vowel is not the lips): the closure takes the frames
+// within `spanDb` of the dip's lowest, the vowel before the time up to it.
+void CloseLipsAtALaterDip(std::vector<AlignedPhone>& phones, const std::vector<double>& frameDb,
+                          double dipDb, double marginDb, double shallowDb, double spanDb);
+
 // A room's echo fills the murmur of a lips' closure between vowels and the aligner runs on late:
 // it stretches a vowel before over the closure's dip and keys the closure on the vowel after. An
 // M, B or P between two vowels, aligned where the sound stays within `shallowDb` of the quieter

@@ -754,6 +754,50 @@ TEST(Utterances, ALipClosureKeyedOnTheVowelAfterMovesToTheDipBefore) {
   }
 }
 
+TEST(Utterances, ALipClosureKeyedEarlyMovesToADeeperDipInTheVowelAfter) {
+  // "bubbles" in a room: the vowel loud (79 dB) over frames 2 to 7, the aligner's B on sound
+  // only 3 dB under it (76), the vowel after loud (80) but for the lips' real dip to 72 over
+  // frames 14 and 15.
+  const auto levels = [](std::initializer_list<std::pair<int, double>> spans) {
+    std::vector<double> db;
+    for (const auto& [end, level] : spans) db.resize(static_cast<std::size_t>(end), level);
+    return db;
+  };
+  const auto bubbles = [&](double closure, double dip, double vowelAfter) {
+    return levels(
+        {{2, 70}, {8, 79}, {12, closure}, {14, vowelAfter}, {16, dip}, {20, vowelAfter}, {24, 70}});
+  };
+  const std::vector<AlignedPhone> early = {
+      {"B", 0, 2}, {"AH", 2, 8}, {"B", 8, 12}, {"AH", 12, 20}, {"L", 20, 24}};
+  struct Case {
+    std::vector<double> db;
+    std::vector<AlignedPhone> in;
+    std::vector<AlignedPhone> out;
+  };
+  const Case cases[] = {
+      // The closure takes the dip, the vowel before the time up to it.
+      {bubbles(76, 72, 80),
+       early,
+       {{"B", 0, 2}, {"AH", 2, 14}, {"B", 14, 16}, {"AH", 16, 20}, {"L", 20, 24}}},
+      // The dip too shallow, not 2 dB deeper than the closure's own, no louder than the aligned
+      // closure, or the sound not rising again inside the vowel: unchanged.
+      {bubbles(76, 75, 80), early, early},
+      {bubbles(74, 73.5, 80), early, early},
+      {levels({{2, 70}, {8, 76}, {12, 72}, {14, 84}, {16, 74}, {20, 84}, {24, 70}}), early, early},
+      {levels({{2, 70}, {8, 79}, {12, 76}, {14, 80}, {20, 72}, {24, 70}}), early, early},
+      // The aligned closure already quiet, or no vowel after it: unchanged.
+      {bubbles(70, 66, 80), early, early},
+      {bubbles(76, 72, 80),
+       {{"B", 0, 2}, {"AH", 2, 8}, {"B", 8, 12}, {"L", 12, 20}, {"Z", 20, 24}},
+       {{"B", 0, 2}, {"AH", 2, 8}, {"B", 8, 12}, {"L", 12, 20}, {"Z", 20, 24}}},
+  };
+  for (std::size_t c = 0; c < std::size(cases); ++c) {
+    std::vector<AlignedPhone> phones = cases[c].in;
+    CloseLipsAtALaterDip(phones, cases[c].db, 6.0, 2.0, 6.0, 3.0);
+    ExpectPhones(phones, cases[c].out, c);
+  }
+}
+
 TEST(Utterances, ALipClosureStartsWhereTheVowelBeforeDipsAndRisesAgain) {
   // "puppy's", quick, in a room: the vowel loud (79 dB) over frames 2 to 7, the lips' closure a
   // dip to 69 over frames 10 and 11, the next vowel rising to 76 from frame 13 on; the aligner
