@@ -35,6 +35,15 @@ bool IsVoicedSonorant(const std::string& phone) {
                        "OW", "OY", "UH", "UW", "L",  "R",  "W",  "Y",  "M",  "N",  "NG"});
 }
 
+// The first of the loudest frames in [from, end), or `from` where that is empty.
+int LoudestFrame(const std::vector<double>& frameDb, int from, int end) {
+  int at = from;
+  for (int f = from; f < end; ++f) {
+    if (frameDb[static_cast<std::size_t>(f)] > frameDb[static_cast<std::size_t>(at)]) at = f;
+  }
+  return at;
+}
+
 }  // namespace
 
 std::vector<SampleRange> SplitAtPauses(const std::vector<short>& samples, std::size_t maxSamples,
@@ -305,10 +314,7 @@ void CloseLipsWhereTheSoundDips(std::vector<AlignedPhone>& phones,
     if (lips.phone != "M" && lips.phone != "B" && lips.phone != "P") continue;
     if (!IsModelVowel(vowel.phone) || vowel.end != lips.start) continue;
     if (vowel.start < 0 || vowel.end > frames || vowel.end - vowel.start <= keepFrames) continue;
-    int peak = vowel.start;
-    for (int f = vowel.start; f < vowel.end; ++f) {
-      if (frameDb[static_cast<std::size_t>(f)] > frameDb[static_cast<std::size_t>(peak)]) peak = f;
-    }
+    const int peak = LoudestFrame(frameDb, vowel.start, vowel.end);
     const double floor = frameDb[static_cast<std::size_t>(peak)] - dropDb;
     for (int f = std::max(peak + 1, vowel.start + keepFrames); f < vowel.end; ++f) {
       if (frameDb[static_cast<std::size_t>(f)] < floor) {
@@ -350,10 +356,7 @@ void CloseLipsThroughTheDip(std::vector<AlignedPhone>& phones, const std::vector
     const int closureStart = phones[c0].start;
     const int closureEnd = phones[c1 - 1].end;
     const int stretchEnd = phones[e - 1].end;
-    int peak = before.start;
-    for (int f = before.start; f < closureEnd; ++f) {
-      if (db(f) > db(peak)) peak = f;
-    }
+    const int peak = LoudestFrame(frameDb, before.start, closureEnd);
     const double floor = db(peak) - dropDb;
     int dipStart = -1;
     int dipEnd = -1;
@@ -413,13 +416,7 @@ void CloseLipsAtAnEarlierDip(std::vector<AlignedPhone>& phones, const std::vecto
                              double dipDb, double shallowDb, double spanDb, int reachFrames) {
   const int frames = static_cast<int>(frameDb.size());
   const auto db = [&](int f) { return frameDb[static_cast<std::size_t>(f)]; };
-  const auto loudest = [&](int from, int end) {
-    int at = from;
-    for (int f = from; f < end; ++f) {
-      if (db(f) > db(at)) at = f;
-    }
-    return at;
-  };
+  const auto loudest = [&](int from, int end) { return LoudestFrame(frameDb, from, end); };
   for (std::size_t c = 2; c + 1 < phones.size(); ++c) {
     const AlignedPhone& before = phones[c - 1];
     const AlignedPhone& after = phones[c + 1];
@@ -489,13 +486,7 @@ void CloseLipsAtALaterDip(std::vector<AlignedPhone>& phones, const std::vector<d
                           double dipDb, double marginDb, double shallowDb, double spanDb) {
   const int frames = static_cast<int>(frameDb.size());
   const auto db = [&](int f) { return frameDb[static_cast<std::size_t>(f)]; };
-  const auto loudest = [&](int from, int end) {
-    int at = from;
-    for (int f = from; f < end; ++f) {
-      if (db(f) > db(at)) at = f;
-    }
-    return at;
-  };
+  const auto loudest = [&](int from, int end) { return LoudestFrame(frameDb, from, end); };
   for (std::size_t c = 1; c + 1 < phones.size(); ++c) {
     AlignedPhone& before = phones[c - 1];
     AlignedPhone& lips = phones[c];
@@ -551,10 +542,7 @@ void CloseLipsWhereTheVowelDipsAndRises(std::vector<AlignedPhone>& phones,
         before.end != lips.start || from < 0 || before.end > frames) {
       continue;
     }
-    int peak = from;
-    for (int f = from; f < before.end; ++f) {
-      if (db(f) > db(peak)) peak = f;
-    }
+    const int peak = LoudestFrame(frameDb, from, before.end);
     // The deepest frame after the peak that the sound rises `riseDb` from again before the
     // closure: a new syllable's start, which the closure before it makes.
     int dip = -1;
