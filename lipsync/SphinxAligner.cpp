@@ -391,7 +391,40 @@ bool SphinxAligner::PhoneScorer::Load(const std::string& dir, const std::string&
   return !phones.empty();
 }
 
-namespace {}  // namespace
+namespace {
+
+// Each edge between phones i and i + 1 that touch and that `moves(i)` names, `by` later, the
+// phone after keeping `keep`.
+template <typename Test>
+void DelayEdges(const std::vector<AlignedPhone>& phones, Test moves, double by, double keep,
+                std::vector<double>& starts, std::vector<double>& ends) {
+  if (starts.size() != phones.size() || ends.size() != phones.size()) return;
+  for (std::size_t i = 0; i + 1 < phones.size(); ++i) {
+    if (!moves(i) || ends[i] != starts[i + 1]) continue;
+    const double end = std::min(ends[i] + by, ends[i + 1] - keep);
+    if (end > ends[i]) {
+      ends[i] = end;
+      starts[i + 1] = end;
+    }
+  }
+}
+
+// The same `by` sooner, the phone before keeping `keep`.
+template <typename Test>
+void AdvanceEdges(const std::vector<AlignedPhone>& phones, Test moves, double by, double keep,
+                  std::vector<double>& starts, std::vector<double>& ends) {
+  if (starts.size() != phones.size() || ends.size() != phones.size()) return;
+  for (std::size_t i = 0; i + 1 < phones.size(); ++i) {
+    if (!moves(i) || ends[i] != starts[i + 1]) continue;
+    const double end = std::max(starts[i] + keep, ends[i] - by);
+    if (end < ends[i]) {
+      ends[i] = end;
+      starts[i + 1] = end;
+    }
+  }
+}
+
+}  // namespace
 
 void FollowPosteriorStarts(std::vector<AlignedPhone>& path, const std::vector<double>& starts) {
   if (starts.size() != path.size()) return;
@@ -503,61 +536,38 @@ void HoldOpeningClosures(const std::vector<AlignedPhone>& phones, double least, 
 
 void StartPausesSooner(const std::vector<AlignedPhone>& phones, double by, double keep,
                        std::vector<double>& starts, std::vector<double>& ends) {
-  if (starts.size() != phones.size() || ends.size() != phones.size()) return;
   static const char* const kept[] = {"SIL", "M", "B", "P", "F", "V"};
-  for (std::size_t i = 0; i + 1 < phones.size(); ++i) {
-    if (phones[i + 1].phone != "SIL" || ends[i] != starts[i + 1]) continue;
-    const std::string& before = phones[i].phone;
-    if (std::any_of(std::begin(kept), std::end(kept), [&](const char* k) { return before == k; })) {
-      continue;
-    }
-    const double end = std::max(starts[i] + keep, ends[i] - by);
-    if (end < ends[i]) {
-      ends[i] = end;
-      starts[i + 1] = end;
-    }
-  }
+  AdvanceEdges(
+      phones,
+      [&](std::size_t i) {
+        const std::string& before = phones[i].phone;
+        return phones[i + 1].phone == "SIL" &&
+               std::none_of(std::begin(kept), std::end(kept),
+                            [&](const char* k) { return before == k; });
+      },
+      by, keep, starts, ends);
 }
 
 void DelayLIntoVowels(const std::vector<AlignedPhone>& phones, double by, double keep,
                       std::vector<double>& starts, std::vector<double>& ends) {
-  if (starts.size() != phones.size() || ends.size() != phones.size()) return;
-  for (std::size_t i = 0; i + 1 < phones.size(); ++i) {
-    if (phones[i].phone != "L" || !IsModelVowel(phones[i + 1].phone)) continue;
-    if (ends[i] != starts[i + 1]) continue;
-    const double end = std::min(ends[i] + by, ends[i + 1] - keep);
-    if (end > ends[i]) {
-      ends[i] = end;
-      starts[i + 1] = end;
-    }
-  }
+  DelayEdges(
+      phones,
+      [&](std::size_t i) { return phones[i].phone == "L" && IsModelVowel(phones[i + 1].phone); },
+      by, keep, starts, ends);
 }
 
 void DelayVowelsIntoL(const std::vector<AlignedPhone>& phones, double by, double keep,
                       std::vector<double>& starts, std::vector<double>& ends) {
-  if (starts.size() != phones.size() || ends.size() != phones.size()) return;
-  for (std::size_t i = 0; i + 1 < phones.size(); ++i) {
-    if (!IsModelVowel(phones[i].phone) || phones[i + 1].phone != "L") continue;
-    if (ends[i] != starts[i + 1]) continue;
-    const double end = std::min(ends[i] + by, ends[i + 1] - keep);
-    if (end > ends[i]) {
-      ends[i] = end;
-      starts[i + 1] = end;
-    }
-  }
+  DelayEdges(
+      phones,
+      [&](std::size_t i) { return IsModelVowel(phones[i].phone) && phones[i + 1].phone == "L"; },
+      by, keep, starts, ends);
 }
 
 void StartVowelsAfterStopsSooner(const std::vector<AlignedPhone>& phones, double by, double keep,
                                  std::vector<double>& starts, std::vector<double>& ends) {
-  if (starts.size() != phones.size() || ends.size() != phones.size()) return;
-  for (std::size_t i = 0; i + 1 < phones.size(); ++i) {
-    if (!IsStopIntoVowel(phones, i) || ends[i] != starts[i + 1]) continue;
-    const double end = std::max(starts[i] + keep, ends[i] - by);
-    if (end < ends[i]) {
-      ends[i] = end;
-      starts[i + 1] = end;
-    }
-  }
+  AdvanceEdges(
+      phones, [&](std::size_t i) { return IsStopIntoVowel(phones, i); }, by, keep, starts, ends);
 }
 
 SphinxAligner::SphinxAligner() = default;
