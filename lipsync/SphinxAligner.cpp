@@ -46,7 +46,7 @@ constexpr unsigned long kDitherSeed = 1;
 
 // The grammar with its equivalent states merged (`MergeEquivalentStates`): the search walks
 // every state for every left phone each frame, so its states are much of a second's cost.
-fsg_model_t* Compacted(fsg_model_t* fsg) {
+fsg_model_t* Compacted(fsg_model_t* fsg, GrammarGraph& merged) {
   GrammarGraph g;
   g.states = fsg_model_n_state(fsg);
   g.start = fsg_model_start_state(fsg);
@@ -58,7 +58,7 @@ fsg_model_t* Compacted(fsg_model_t* fsg) {
                         fsg_link_logs2prob(link), fsg_link_wid(link)});
     }
   }
-  const GrammarGraph merged = MergeEquivalentStates(g);
+  merged = MergeEquivalentStates(g);
   fsg_model_t* out = fsg_model_init(fsg_model_name(fsg), fsg->lmath, fsg->lw, merged.states);
   for (int w = 0; w < fsg_model_n_word(fsg); ++w) {
     fsg_model_word_add(out, fsg_model_word_str(fsg, w));
@@ -74,6 +74,43 @@ fsg_model_t* Compacted(fsg_model_t* fsg) {
   }
   return out;
 }
+
+// The search goes over every state of the grammar for every left phone twice a frame to keep
+// the entries that reached it (`fsg_history_end_frame`, a fifth of all the work), though a
+// state that no path can have reached yet holds none: while an utterance is searched, it is
+// told only of the states reached so far, the first ones of the grammar (each phone lasts some
+// frames), and of them all again before the utterance ends or is left.
+class ReachedStates {
+ public:
+  ReachedStates(fsg_model_t* fsg, const GrammarGraph& graph, int phoneFrames)
+      : searched(fsg), all(fsg == nullptr ? 0 : fsg_model_n_state(fsg)) {
+    if (fsg != nullptr && graph.states == all && phoneFrames > 0) {
+      framesToReach = FramesToReach(graph, phoneFrames);
+    }
+  }
+  ~ReachedStates() { All(); }
+  ReachedStates(const ReachedStates&) = delete;
+  ReachedStates& operator=(const ReachedStates&) = delete;
+  // Before the search runs to frame `frames` at the latest.
+  void Within(int frames) {
+    if (framesToReach.empty()) return;
+    searched->n_state = std::clamp(StatesReachedWithin(framesToReach, frames + kSlackFrames),
+                                   std::max(1, reached), all);
+    reached = searched->n_state;
+  }
+  void All() {
+    if (searched != nullptr) searched->n_state = all;
+    framesToReach.clear();
+  }
+
+ private:
+  // More than the search's own delay behind the audio needs.
+  static constexpr int kSlackFrames = 8;
+  fsg_model_t* searched;
+  int all;
+  int reached = 0;
+  std::vector<int> framesToReach;
+};
 
 // Decoding block by block normalises the cepstra with a running mean, which would start from
 // wherever the last recording left it: the utterance's own mean is found first.
@@ -624,7 +661,8 @@ AlignResult SphinxAligner::Decode(const std::vector<short>& samples, const std::
           ? nullptr
           : jsgf_build_fsg(grammar, rule, ps_get_logmath(ps),
                            static_cast<float32>(cmd_ln_float32_r(decoder->config, "-lw")));
-  fsg_model_t* fsg = built == nullptr ? nullptr : Compacted(built);
+  GrammarGraph merged;
+  fsg_model_t* fsg = built == nullptr ? nullptr : Compacted(built, merged);
   if (built != nullptr) fsg_model_free(built);
   const int set = fsg == nullptr ? -1 : ps_set_fsg(ps, "align", fsg);
   if (fsg != nullptr) fsg_model_free(fsg);
@@ -640,14 +678,26 @@ AlignResult SphinxAligner::Decode(const std::vector<short>& samples, const std::
   SetCepstralMean(ps, samples, cepstra);
   genrand_seed(kDitherSeed);
   if (ps_start_utt(ps) != 0) return AlignResult::NoAlignment;
+  int phoneFrames = scorer == nullptr ? 1 : std::numeric_limits<int>::max();
+  if (scorer != nullptr) {
+    for (const PhoneTransitions& t : scorer->tmats)
+      phoneFrames = std::min(phoneFrames, FewestFrames(t));
+  }
+  ReachedStates reached(ps_get_fsg(ps, "align"), merged, phoneFrames);
+  const double samplesPerFrame =
+      cmd_ln_float32_r(decoder->config, "-samprate") /
+      std::max(1, static_cast<int>(cmd_ln_int32_r(decoder->config, "-frate")));
   for (std::size_t at = 0; at < samples.size(); at += kBlockSamples) {
     const std::size_t n = std::min(kBlockSamples, samples.size() - at);
+    reached.Within(static_cast<int>(std::ceil(static_cast<double>(at + n) / samplesPerFrame)) + 1);
     ps_process_raw(ps, samples.data() + at, n, FALSE, FALSE);
     if (!step(static_cast<double>(at + n) / static_cast<double>(samples.size()))) {
+      reached.All();
       ps_end_utt(ps);
       return AlignResult::Cancelled;
     }
   }
+  reached.All();
   ps_end_utt(ps);
   int score = 0;
   if (ps_get_hyp(ps, &score) == nullptr) return AlignResult::NoAlignment;

@@ -1,8 +1,10 @@
 #include "grammarGraph.h"
 
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <numeric>
+#include <queue>
 #include <tuple>
 #include <utility>
 
@@ -100,6 +102,44 @@ GrammarGraph MergeEquivalentStates(const GrammarGraph& graph) {
   out.final = number[static_cast<std::size_t>(g.final)];
   out.arcs = Mapped(g.arcs, number);
   return out;
+}
+
+std::vector<int> FramesToReach(const GrammarGraph& graph, int wordFrames) {
+  std::vector<int> frames(static_cast<std::size_t>(std::max(graph.states, 0)), kUnreached);
+  if (graph.start < 0 || graph.start >= graph.states) return frames;
+  std::vector<std::vector<const GrammarArc*>> out(frames.size());
+  for (const GrammarArc& a : graph.arcs) {
+    if (a.from >= 0 && a.from < graph.states && a.to >= 0 && a.to < graph.states) {
+      out[static_cast<std::size_t>(a.from)].push_back(&a);
+    }
+  }
+  // Shortest paths, nearest state first; an arc never costs less than nothing.
+  using Reached = std::pair<int, int>;  // frames, state
+  std::priority_queue<Reached, std::vector<Reached>, std::greater<>> open;
+  frames[static_cast<std::size_t>(graph.start)] = 0;
+  open.emplace(0, graph.start);
+  while (!open.empty()) {
+    const auto [at, state] = open.top();
+    open.pop();
+    if (at != frames[static_cast<std::size_t>(state)]) continue;
+    for (const GrammarArc* a : out[static_cast<std::size_t>(state)]) {
+      const int next = at + (a->word == kNoWord ? 0 : std::max(wordFrames, 0));
+      int& known = frames[static_cast<std::size_t>(a->to)];
+      if (known == kUnreached || next < known) {
+        known = next;
+        open.emplace(next, a->to);
+      }
+    }
+  }
+  return frames;
+}
+
+int StatesReachedWithin(const std::vector<int>& framesToReach, int frames) {
+  for (std::size_t s = framesToReach.size(); s > 0; --s) {
+    const int at = framesToReach[s - 1];
+    if (at != kUnreached && at <= frames) return static_cast<int>(s);
+  }
+  return 0;
 }
 
 }  // namespace lipsync

@@ -31,4 +31,13 @@ struct GrammarGraph {
 // first order, arcs sorted.
 GrammarGraph MergeEquivalentStates(const GrammarGraph& graph);
 
+// The fewest frames in which a path from the start reaches each state, `wordFrames` for each
+// word read and none for an arc that reads none; kUnreached for a state no path reaches.
+constexpr int kUnreached = -1;
+std::vector<int> FramesToReach(const GrammarGraph& graph, int wordFrames);
+
+// How many of the first states a search can have reached `frames` frames in: one past the
+// highest whose `framesToReach` is at most `frames`.
+int StatesReachedWithin(const std::vector<int>& framesToReach, int frames);
+
 }  // namespace lipsync

@@ -228,4 +228,21 @@ std::vector<double> PosteriorStarts(const std::vector<int>& best,
   return at;
 }
 
+int FewestFrames(const PhoneTransitions& transitions) {
+  // frames[j]: the fewest frames to be in state j (the exit after the last frame).
+  constexpr int kNever = std::numeric_limits<int>::max();
+  std::array<int, 4> frames = {1, kNever, kNever, kNever};
+  // A later state is entered only from an earlier one or itself, so one sweep in order finds
+  // every shortest way.
+  for (std::size_t from = 0; from < 3; ++from) {
+    if (frames[from] == kNever) continue;
+    for (std::size_t to = from + 1; to < 4; ++to) {
+      if (!(transitions[from][to] > -std::numeric_limits<double>::infinity())) continue;
+      const int next = frames[from] + (to < 3 ? 1 : 0);
+      frames[to] = std::min(frames[to], next);
+    }
+  }
+  return frames[3] == kNever ? 0 : frames[3];
+}
+
 }  // namespace lipsync

@@ -11,6 +11,10 @@ namespace lipsync {
 // the next phone's first state; minus infinity where there is none.
 using PhoneTransitions = std::array<std::array<double, 4>, 3>;
 
+// The fewest frames a phone with `transitions` can last, from its first state to its exit; 0
+// when it has no way through.
+int FewestFrames(const PhoneTransitions& transitions);
+
 // A frame and the posterior that a phone starts there.
 struct FramePosterior {
   int frame = 0;

@@ -95,3 +95,42 @@ TEST(GrammarGraph, mergesSharedBeginningsAndEndingsAndKeepsEveryPath) {
 }
 
 }  // namespace
+
+TEST(GrammarGraph, eachStateIsReachedInTheFewestFramesOfAnyPathToIt) {
+  struct ReachCase {
+    const char* name;
+    GrammarGraph graph;
+    std::vector<int> frames;
+  };
+  const int never = lipsync::kUnreached;
+  const ReachCase cases[] = {
+      // P IY T: three frames a phone.
+      {"chain", {4, 0, 3, {{0, 1, 0, P}, {1, 2, 0, IY}, {2, 3, 0, T}}}, {0, 3, 6, 9}},
+      // [ SIL ] M: the silence may be skipped for nothing.
+      {"optional silence",
+       {3, 0, 2, {{0, 1, 0, SIL}, {0, 1, -2, kNoWord}, {1, 2, 0, M}}},
+       {0, 0, 3}},
+      // ( P IY T | M ): the shorter reading reaches the end first.
+      {"readings of two lengths",
+       {5, 0, 4, {{0, 1, 0, P}, {1, 2, 0, IY}, {2, 4, 0, T}, {0, 3, 0, M}, {3, 4, 0, kNoWord}}},
+       {0, 3, 6, 3, 3}},
+      // A later-numbered state reached first, and one nothing enters.
+      {"out of order and unreached",
+       {5, 0, 2, {{0, 3, 0, P}, {3, 2, 0, IY}, {0, 1, 0, M}, {1, 2, 0, ER}}},
+       {0, 3, 6, 3, never}},
+  };
+  for (const ReachCase& c : cases) {
+    EXPECT_EQ(lipsync::FramesToReach(c.graph, 3), c.frames) << c.name;
+  }
+}
+
+TEST(GrammarGraph, theStatesReachedWithinAFrameCountEndAtTheLastOneReached) {
+  const int never = lipsync::kUnreached;
+  const std::vector<int> frames = {0, 3, 6, 3, never, 9};
+  const std::pair<int, int> cases[] = {{-1, 0}, {0, 1}, {2, 1}, {3, 4},
+                                       {5, 4},  {6, 4}, {9, 6}, {100, 6}};
+  for (const auto& [within, states] : cases) {
+    EXPECT_EQ(lipsync::StatesReachedWithin(frames, within), states) << within;
+  }
+  EXPECT_EQ(lipsync::StatesReachedWithin({}, 10), 0);
+}

@@ -68,6 +68,20 @@ std::vector<double> BruteForceStarts(const std::vector<PhoneTransitions>& chain,
 
 }  // namespace
 
+TEST(PhonePosteriors, APhoneLastsAtLeastTheFramesOfItsShortestWayThrough) {
+  PhoneTransitions none;
+  for (auto& row : none) row.fill(kNone);
+  PhoneTransitions straight = none;
+  straight[0][1] = straight[1][2] = straight[2][3] = std::log(0.5);
+  PhoneTransitions exitEarly = straight;
+  exitEarly[1][3] = std::log(0.1);
+  const std::pair<PhoneTransitions, int> cases[] = {
+      {Phone(0.5), 3}, {Phone(0.5, 0.2), 2}, {straight, 3}, {exitEarly, 2}, {none, 0}};
+  for (const auto& [transitions, frames] : cases) {
+    EXPECT_EQ(lipsync::FewestFrames(transitions), frames);
+  }
+}
+
 TEST(PhonePosteriors, StartsAreThoseOfEveryPathSummed) {
   struct Case {
     std::vector<PhoneTransitions> chain;
