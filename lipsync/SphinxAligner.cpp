@@ -863,7 +863,9 @@ namespace {
 // phone in or beside the run is 3 spreads or more off its prior's length (2 and 2.5 lost on
 // the long recordings): a phone stretched far past any plausible length, its neighbours
 // squeezed. Weighing every phone's length, or taking the whole weighed path, lost on clean
-// speech and the long recordings.
+// speech and the long recordings. Only the phones within 8 of such a phone are weighed, the
+// window's outer edges kept (the whole utterance alike, for 1% more instructions on a long
+// recording).
 constexpr double kLengthWeight = 3;
 constexpr int kLengthReachFrames = 12;
 constexpr int kLongestPhoneFrames = 100;
