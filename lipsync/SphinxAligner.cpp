@@ -857,22 +857,22 @@ namespace {
 // likeliest path with each phone's length weighed by its prior in read speech, at the
 // speaker's own pace (`SpeakingRate`, 0.5 to 2.5 times the priors'), each phone within 12
 // frames of the path and 1 s long at most (a pause any length), the lengths' log priors 3
-// times the posteriors' scaled log likelihoods (1 and 6 less). A run of 3 phones or more
-// whose starts lie 3 frames or more off that path the same way (2 lost frames in rooms)
-// takes it, its starts at their medians under one pass around it as the first pass, where a
-// phone in or beside the run is 3 spreads or more off its prior's length (2 and 2.5 lost on
-// the long recordings): a phone stretched far past any plausible length, its neighbours
-// squeezed. Weighing every phone's length, or taking the whole weighed path, lost on clean
-// speech and the long recordings. Only the phones within 8 of such a phone are weighed, the
-// window's outer edges kept (the whole utterance alike, for 1% more instructions on a long
-// recording).
+// times the posteriors' scaled log likelihoods (2 alike, 4 and 6 less, 1 lost). A run of 3
+// phones or more (2 lost in the languages) whose starts lie 2 frames or more off that path
+// the same way (3 gained less) takes it, its starts at their medians under one pass around
+// it as the first pass, where a phone in or beside the run is 3 spreads or more off its
+// prior's length (2 and 2.5 lost on the long recordings): a phone stretched far past any
+// plausible length, its neighbours squeezed. Weighing every phone's length, or taking the
+// whole weighed path, lost on clean speech and the long recordings. Only the phones within 8
+// of such a phone are weighed, the window's outer edges kept (12 alike; the whole utterance
+// lost a closure and cost 1% more instructions on a long recording).
 constexpr double kLengthWeight = 3;
 constexpr int kLengthReachFrames = 12;
 constexpr int kLongestPhoneFrames = 100;
 constexpr double kSlowestPace = 0.5;
 constexpr double kFastestPace = 2.5;
 constexpr std::size_t kDriftedRunPhones = 3;
-constexpr int kDriftedShiftFrames = 3;
+constexpr int kDriftedShiftFrames = 2;
 constexpr double kImplausibleSpreads = 3;
 constexpr double kFrameSeconds = 0.01;
 constexpr std::size_t kWindowPhones = 8;
