@@ -861,11 +861,12 @@ namespace {
 // phones or more (2 lost in the languages) whose starts lie 2 frames or more off that path
 // the same way (3 gained less) takes it, its starts at their medians under one pass around
 // it as the first pass, where a phone in or beside the run is 3 spreads or more off its
-// prior's length (2 and 2.5 lost on the long recordings): a phone stretched far past any
-// plausible length, its neighbours squeezed. Weighing every phone's length, or taking the
-// whole weighed path, lost on clean speech and the long recordings. Only the phones within 8
-// of such a phone are weighed, the window's outer edges kept (12 alike; the whole utterance
-// lost a closure and cost 1% more instructions on a long recording).
+// prior's length (2.75 mended one clip more; 2 and 2.5 lost on the long recordings): a phone
+// stretched far past any plausible length, its neighbours squeezed. Weighing every phone's
+// length, or taking the whole weighed path, lost on clean speech and the long recordings.
+// Only the phones within 8 of such a phone are weighed, the window's outer edges kept (12
+// alike; the whole utterance lost a closure and cost 1% more instructions on a long
+// recording).
 constexpr double kLengthWeight = 3;
 constexpr int kLengthReachFrames = 12;
 constexpr int kLongestPhoneFrames = 100;
