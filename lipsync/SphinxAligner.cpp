@@ -26,6 +26,7 @@
 
 #include "densityScores.h"
 #include "grammarGraph.h"
+#include "phoneDurations.h"
 
 namespace lipsync {
 
@@ -900,6 +901,134 @@ std::vector<float> SphinxAligner::PhoneScorer::TransformedMeans(
   return out;
 }
 
+namespace {
+
+// A stretch of the path that drifted in a room, found and mended by the phones' lengths: the
+// likeliest path with each phone's length weighed by its prior in read speech, at the
+// speaker's own pace (`SpeakingRate`, 0.5 to 2.5 times the priors'), each phone within 12
+// frames of the path and 1 s long at most (a pause any length), the lengths' log priors 3
+// times the posteriors' scaled log likelihoods (2 alike, 4 and 6 less, 1 lost). A run of 3
+// phones or more (2 lost in the languages) whose starts lie 2 frames or more off that path
+// the same way (3 gained less) takes it, its starts at their medians under one pass around
+// it as the first pass, where a phone in or beside the run is 3 spreads or more off its
+// prior's length (2.75 mended one clip more; 2 and 2.5 lost on the long recordings): a phone
+// stretched far past any plausible length, its neighbours squeezed. Weighing every phone's
+// length, or taking the whole weighed path, lost on clean speech and the long recordings.
+// Only the phones within 8 of such a phone are weighed, the window's outer edges kept (12
+// alike; the whole utterance lost a closure and cost 1% more instructions on a long
+// recording).
+constexpr double kLengthWeight = 3;
+constexpr int kLengthReachFrames = 12;
+constexpr int kLongestPhoneFrames = 100;
+constexpr double kSlowestPace = 0.5;
+constexpr double kFastestPace = 2.5;
+constexpr std::size_t kDriftedRunPhones = 3;
+constexpr int kDriftedShiftFrames = 2;
+constexpr double kImplausibleSpreads = 3;
+constexpr double kFrameSeconds = 0.01;
+constexpr std::size_t kWindowPhones = 8;
+
+// Phones [first, end) of `path` mended where they drifted, their outer edges kept.
+void MendWindow(std::vector<AlignedPhone>& path, const std::vector<PhoneTransitions>& phones,
+                std::size_t first, std::size_t end, const std::vector<DurationPrior>& priors,
+                const std::vector<bool>& implausible,
+                const std::function<double(std::size_t, int, int)>& emit) {
+  const int offset = path[first].start;
+  const int frames = path[end - 1].end - offset;
+  const std::vector<PhoneTransitions> chain(phones.begin() + static_cast<std::ptrdiff_t>(first),
+                                            phones.begin() + static_cast<std::ptrdiff_t>(end));
+  const auto local = [&](std::size_t i, int state, int t) {
+    return emit(first + i, state, t + offset);
+  };
+  std::vector<int> from;
+  std::vector<int> to;
+  std::vector<int> longest;
+  std::vector<int> starts;
+  for (std::size_t i = first; i < end; ++i) {
+    from.push_back(std::max(0, path[i].start - offset - kLengthReachFrames));
+    to.push_back(std::min(frames, path[i].end - offset + kLengthReachFrames));
+    longest.push_back(priors[i].median > 0 ? kLongestPhoneFrames : frames);
+    starts.push_back(path[i].start - offset);
+  }
+  const std::vector<int> weighed = DurationWeighedStarts(
+      chain, from, to, frames, longest, local, [&](std::size_t i, int length) {
+        return kLengthWeight * DurationLogPrior(priors[first + i], kFrameSeconds * length);
+      });
+  if (weighed.size() != chain.size()) return;
+  std::vector<DriftedStretch> stretches;
+  for (const DriftedStretch& s :
+       DriftedStretches(starts, weighed, kDriftedRunPhones, kDriftedShiftFrames)) {
+    const std::size_t last = std::min(first + s.end, path.size() - 1);
+    if (std::any_of(implausible.begin() + static_cast<std::ptrdiff_t>(first + s.first - 1),
+                    implausible.begin() + static_cast<std::ptrdiff_t>(last + 1),
+                    [](bool b) { return b; })) {
+      stretches.push_back(s);
+    }
+  }
+  if (stretches.empty()) return;
+  std::vector<AlignedPhone> moved(path.begin() + static_cast<std::ptrdiff_t>(first),
+                                  path.begin() + static_cast<std::ptrdiff_t>(end));
+  for (std::size_t i = 0; i < moved.size(); ++i) {
+    moved[i].start = weighed[i];
+    moved[i].end = i + 1 < moved.size() ? weighed[i + 1] : frames;
+  }
+  const std::vector<PosteriorPass> around = {{kPosteriorReachFrames, kPosteriorMostFrames}};
+  if (!FollowPosteriorPasses(moved, chain, frames, around, local)) return;
+  for (AlignedPhone& p : moved) {
+    p.start += offset;
+    p.end += offset;
+    p.posteriorStart += offset;
+    p.posteriorOf += offset;
+  }
+  for (const DriftedStretch& s : stretches) {
+    const std::size_t a = first + s.first;
+    const std::size_t b = first + s.end;
+    const int stop = b < path.size() ? path[b].start : path.back().end;
+    if (moved[s.end - 1].start >= stop || moved[s.first].start <= path[a - 1].start) continue;
+    for (std::size_t i = a; i < b; ++i) path[i] = moved[i - first];
+    path[a - 1].end = path[a].start;
+    path[b - 1].end = stop;
+  }
+}
+
+void MendDriftedStretches(std::vector<AlignedPhone>& path,
+                          const std::vector<PhoneTransitions>& phones,
+                          const std::function<double(std::size_t, int, int)>& emit) {
+  if (path.empty() || phones.size() != path.size()) return;
+  std::vector<std::string> names;
+  std::vector<double> seconds;
+  for (const AlignedPhone& p : path) {
+    names.push_back(p.phone);
+    seconds.push_back(kFrameSeconds * (p.end - p.start));
+  }
+  const double pace = SpeakingRate(names, seconds, kSlowestPace, kFastestPace);
+  std::vector<DurationPrior> priors;
+  std::vector<bool> implausible;
+  for (std::size_t i = 0; i < path.size(); ++i) {
+    DurationPrior prior = DurationPriorOf(names[i]);
+    prior.median /= pace;
+    priors.push_back(prior);
+    implausible.push_back(SpreadsFromMedian(prior, seconds[i]) >= kImplausibleSpreads);
+  }
+  // Only around a phone far off its length: most of the path costs nothing.
+  for (std::size_t k = 0; k < path.size(); ++k) {
+    if (!implausible[k]) continue;
+    const std::size_t first = k > kWindowPhones ? k - kWindowPhones : 0;
+    std::size_t end = std::min(path.size(), k + kWindowPhones + 1);
+    while (end < path.size() &&
+           std::any_of(implausible.begin() + static_cast<std::ptrdiff_t>(end),
+                       implausible.begin() +
+                           static_cast<std::ptrdiff_t>(std::min(path.size(), end + kWindowPhones)),
+                       [](bool b) { return b; })) {
+      end = std::min(path.size(), end + kWindowPhones);
+    }
+    MendWindow(path, phones, first, end, priors, implausible, emit);
+    k = end - 1;
+  }
+}
+
+}  // namespace
+
 void SphinxAligner::SetPosteriorStarts(const std::vector<std::vector<float>>& cepstra,
                                        std::vector<AlignedPhone>& path) {
   if (scorer == nullptr || path.empty() || cepstra.empty()) return;
@@ -968,8 +1097,9 @@ void SphinxAligner::SetPosteriorStarts(const std::vector<std::vector<float>>& ce
     }
     return cell[static_cast<std::size_t>(state)];
   };
-  FollowPosteriorPasses(path, chain, frames, passes, emit,
-                        adapt == SpeakerAdaptation::None ? nullptr : &pathDrift);
+  const bool followed = FollowPosteriorPasses(
+      path, chain, frames, passes, emit, adapt == SpeakerAdaptation::None ? nullptr : &pathDrift);
+  if (followed && adapt != SpeakerAdaptation::None) MendDriftedStretches(path, chain, emit);
 }
 
 bool SphinxAligner::SearchWith(const std::vector<MeanTransform>& transforms) {

@@ -159,6 +159,31 @@ const Voice kRoomDriftTuneVoices[] = {
     {"en-gb-x-gbcwmd+f1", 210, 62, "long-reverb"}, {"en-gb-x-rp+f5", 170, 72, "long-reverb"},
 };
 
+// Fast readers with accents in echoing rooms, where whole stretches of the path drift.
+const char* const kRoomPaceTuneSentences[] = {
+    "Barbara mumbled about the muddy boots by the back porch.",
+    "My neighbour Pablo painted the blue boat in the bay.",
+    "Bring the lamb home before the moon comes up, Tom.",
+    "Paul's brother bought a map of the Amazon basin.",
+    "Ambling by the pond, Mabel spotted a bumblebee.",
+    "The mayor promised a big party in the public park.",
+    "Bobby's puppy rambled through the bamboo maze.",
+    "Maybe Emma will swim at the beach by the bay tomorrow.",
+};
+
+const Voice kRoomPaceTuneVoices[] = {
+    {"en-gb-scotland+m3", 215, 40, "long-reverb"},
+    {"en-gb-x-gbclan+f2", 200, 70, "noise+long-reverb"},
+    {"en-gb-x-gbcwmd+m5", 230, 45, "long-reverb"},
+    {"en-us-nyc+f4", 210, 68, "long-reverb"},
+    {"en-gb-x-rp+m2", 220, 40, "noise+long-reverb"},
+    {"en-us+m6", 240, 35, "long-reverb"},
+    {"en-gb+m4", 190, 45, "long-reverb"},
+    {"en-gb-scotland+f5", 235, 75, "reverb"},
+    {"en-us-nyc+m3", 225, 45, "noise+reverb"},
+    {"en-gb-x-gbcwmd+f4", 210, 66, "reverb"},
+};
+
 struct LanguageSentences {
   const char* language;
   const char* sentences[4];
@@ -403,6 +428,12 @@ std::vector<EvalClip> EvalSet(const std::string& name) {
   } else if (name == "room-drift-tune") {
     for (const Voice& v : kRoomDriftTuneVoices) {
       for (const char* s : kRoomDriftTuneSentences) {
+        clips.push_back({v.name, v.rate, v.pitch, v.condition, s});
+      }
+    }
+  } else if (name == "room-pace-tune") {
+    for (const Voice& v : kRoomPaceTuneVoices) {
+      for (const char* s : kRoomPaceTuneSentences) {
         clips.push_back({v.name, v.rate, v.pitch, v.condition, s});
       }
     }
