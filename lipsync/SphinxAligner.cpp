@@ -315,6 +315,9 @@ constexpr double kPosteriorMostFrames = 3;
 // it: 7% of its phones' starts held at the limit the same way by the first posterior pass
 // (the later passes undo much drift themselves: at 2% to 6% the second search lost frames in
 // rooms, at 9% and 12% it gained less; none of the 40 s tuning recordings is searched again).
+// A frequency warp of the front end for the speaker's vocal tract (0.88 to 1.12, the likeliest
+// for the first path's vowels) gained only without the transform, which moves the means as far:
+// with it, posteriors or a search under the warp lost closures, per utterance and per recording.
 struct SpeakerSettings {
   MeanTransformKind kind;
   PosteriorPass first;
