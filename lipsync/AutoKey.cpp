@@ -15,6 +15,7 @@
 #include "frameMath.h"
 #include "ipaTables.h"
 #include "keyTiming.h"
+#include "phoneDurations.h"
 #include "pronunciation.h"
 #include "spectralChange.h"
 #include "textWords.h"
@@ -63,6 +64,13 @@ constexpr std::size_t kUtteranceEndSlackWords = 8;
 constexpr double kAlignerFrameSeconds = 0.01;
 constexpr double kAlignerOffsetSeconds = 0.004;
 constexpr double kDryAlignerOffsetSeconds = 0.012;
+// The paces a path's lengths are judged at, as the drift mender's.
+constexpr double kSlowestPace = 0.5;
+constexpr double kFastestPace = 2.5;
+// A speaker this much quicker than read speech may say "a" and "the" weak though the aligner
+// heard them strong. At every pace it mended one closure more but cost a 50 s recording 8% more
+// CPU for a second search and lost frames in slower rooms.
+constexpr double kQuickPace = 1.15;
 // The aligner lets a vowel run on into the consonant after it (a room's echo, a consonant the
 // model knows from another language): its end is looked for again from 30 ms before to 10 ms
 // after, leaving each phone 10 ms. Chosen on the tuning sets (20 to 40 ms back alike).
@@ -471,6 +479,11 @@ class Work {
   }
   bool WordsOfEnglish(const std::string& text, AutoKeyResult& result);
   bool WordsOfLanguage(const std::string& text, AutoKeyResult& result);
+  AlignResult AlignWeakReadings(SphinxAligner& aligner, const std::vector<short>& piece,
+                                std::size_t first, std::size_t end,
+                                const std::vector<std::size_t>& moreEnds,
+                                const std::function<bool(double)>& step,
+                                std::vector<AlignedPhone>& phones);
   AutoKeyCode AlignWords(SphinxAligner& aligner, const std::vector<short>& samples,
                          std::size_t first, std::uint32_t rate, int rest,
                          std::vector<TimedShape>& timed, AutoKeyResult& result);
@@ -662,6 +675,60 @@ bool Work::WordsOfLanguage(const std::string& text, AutoKeyResult& result) {
   return true;
 }
 
+// The utterance again with "a" and "the" read weak where the path read one of them strong:
+// in a room the aligner can stretch a strong vowel over the closure after it, drifting the
+// stretch that follows late. The weak path is kept where its phones' lengths suit its pace
+// better (`LengthsLogPrior`).
+AlignResult Work::AlignWeakReadings(SphinxAligner& aligner, const std::vector<short>& piece,
+                                    std::size_t first, std::size_t end,
+                                    const std::vector<std::size_t>& moreEnds,
+                                    const std::function<bool(double)>& step,
+                                    std::vector<AlignedPhone>& phones) {
+  std::vector<std::string> names;
+  for (const AlignedPhone& p : phones) names.push_back(p.phone);
+  std::vector<std::string> shapes;
+  std::vector<int> wordOf;
+  if (!ShapesOfPath(words, first, end, names, "rest", shapes, &wordOf)) return AlignResult::Ok;
+  std::vector<double> seconds;
+  for (const AlignedPhone& p : phones) seconds.push_back(kAlignerFrameSeconds * (p.end - p.start));
+  if (SpeakingRate(names, seconds, kSlowestPace, kFastestPace) < kQuickPace) {
+    return AlignResult::Ok;
+  }
+  std::vector<GrammarWord> weak = words;
+  bool strong = false;
+  for (std::size_t w = first; w < weak.size(); ++w) {
+    GrammarWord reduced;
+    if (!WeakReadingsOnly(words[w], reduced)) continue;
+    Pronunciation read;
+    for (std::size_t i = 0; i < phones.size(); ++i) {
+      if (wordOf[i] == static_cast<int>(w)) read.push_back(phones[i].phone);
+    }
+    if (!read.empty() && std::find(reduced.alternatives.begin(), reduced.alternatives.end(),
+                                   read) == reduced.alternatives.end()) {
+      strong = true;
+    }
+    weak[w] = std::move(reduced);
+  }
+  if (!strong) return AlignResult::Ok;
+  std::vector<AlignedPhone> again;
+  const AlignResult aligned =
+      aligner.Align(piece, GrammarOf(weak, first, end, false, moreEnds), step, again);
+  if (aligned != AlignResult::Ok) {
+    return aligned == AlignResult::Cancelled ? aligned : AlignResult::Ok;
+  }
+  std::vector<std::string> againNames;
+  std::vector<double> againSeconds;
+  for (const AlignedPhone& p : again) {
+    againNames.push_back(p.phone);
+    againSeconds.push_back(kAlignerFrameSeconds * (p.end - p.start));
+  }
+  if (LengthsLogPrior(againNames, againSeconds, kSlowestPace, kFastestPace) >
+      LengthsLogPrior(names, seconds, kSlowestPace, kFastestPace)) {
+    phones = std::move(again);
+  }
+  return AlignResult::Ok;
+}
+
 // The words aligned utterance by utterance; `timed` gets every aligned phone's shape.
 AutoKeyCode Work::AlignWords(SphinxAligner& aligner, const std::vector<short>& samples,
                              std::size_t first, std::uint32_t rate, int rest,
@@ -723,6 +790,10 @@ AutoKeyCode Work::AlignWords(SphinxAligner& aligner, const std::vector<short>& s
     }
     if (aligned == AlignResult::Cancelled) return AutoKeyCode::Cancelled;
     if (aligned != AlignResult::Ok) return AutoKeyCode::NoAlignment;
+    if (english) {
+      aligned = AlignWeakReadings(aligner, piece, firstWord, lastWord, moreEnds, step, phones);
+      if (aligned == AlignResult::Cancelled) return AutoKeyCode::Cancelled;
+    }
     if (!moreEnds.empty()) lastWord = LastWordRead(firstWord, lastWord, moreEnds.back(), phones);
     const std::size_t utteranceFirst = firstWord;
     firstWord = lastWord;

@@ -83,6 +83,18 @@ double SpeakingRate(const std::vector<std::string>& phones, const std::vector<do
   return std::clamp(expected / heard, slowest, fastest);
 }
 
+double LengthsLogPrior(const std::vector<std::string>& phones, const std::vector<double>& seconds,
+                       double slowest, double fastest) {
+  const double pace = SpeakingRate(phones, seconds, slowest, fastest);
+  double sum = 0;
+  for (std::size_t i = 0; i < phones.size() && i < seconds.size(); ++i) {
+    DurationPrior prior = DurationPriorOf(phones[i]);
+    prior.median /= pace;
+    sum += DurationLogPrior(prior, seconds[i]);
+  }
+  return sum;
+}
+
 std::vector<int> DurationWeighedStarts(const std::vector<PhoneTransitions>& phones,
                                        const std::vector<int>& from, const std::vector<int>& to,
                                        int frames, const std::vector<int>& longest,

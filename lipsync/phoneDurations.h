@@ -46,6 +46,12 @@ std::vector<DriftedStretch> DriftedStretches(const std::vector<int>& starts,
 double SpeakingRate(const std::vector<std::string>& phones, const std::vector<double>& seconds,
                     double slowest, double fastest);
 
+// How plausible a path's phone lengths are at its own pace (`SpeakingRate` within [`slowest`,
+// `fastest`]): the sum of each phone's log prior (`DurationLogPrior`) at its length, the priors'
+// medians scaled to that pace; phones without a prior add nothing.
+double LengthsLogPrior(const std::vector<std::string>& phones, const std::vector<double>& seconds,
+                       double slowest, double fastest);
+
 // The likeliest starts of a chain of three-state phones over `frames` frames (the first phone
 // at frame 0, the last ending at the last frame) with each phone's length weighed too: a
 // Viterbi over whole phones, phone i within frames [from[i], to[i]) and lasting `longest[i]`

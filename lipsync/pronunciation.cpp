@@ -191,6 +191,28 @@ std::vector<int> SyllableWeights(const std::vector<Pronunciation>& alternatives,
   return weights;
 }
 
+bool WeakReadingsOnly(const GrammarWord& word, GrammarWord& weak) {
+  if (word.spelled != "a" && word.spelled != "the") return false;
+  weak = word;
+  weak.alternatives.clear();
+  weak.weights.clear();
+  weak.shapes.clear();
+  for (std::size_t i = 0; i < word.alternatives.size(); ++i) {
+    const Pronunciation& a = word.alternatives[i];
+    bool reduced = false;
+    bool full = false;
+    for (const std::string& phone : a) {
+      if (!IsModelVowel(phone)) continue;
+      (phone == "AH" ? reduced : full) = true;
+    }
+    if (!reduced || full) continue;
+    weak.alternatives.push_back(a);
+    if (i < word.weights.size()) weak.weights.push_back(word.weights[i]);
+    if (i < word.shapes.size()) weak.shapes.push_back(word.shapes[i]);
+  }
+  return !weak.alternatives.empty() && weak.alternatives.size() < word.alternatives.size();
+}
+
 bool LinksToNextVowel(const std::string& spelled, const std::vector<Pronunciation>& next) {
   const bool finalR =
       spelled.size() > 1 &&

@@ -71,6 +71,11 @@ std::vector<Pronunciation> WithLinkingR(const std::string& spelled,
 std::vector<int> LinkedReadingWeights(const std::vector<Pronunciation>& alternatives,
                                       std::vector<int> weights, int linkedWeight);
 
+// An English function word's weak readings: of "a" and "the", whose readings with only the
+// reduced vowel AH ("a" AH, "the" DH AH) a quick speaker says, the word with only those (their
+// weights and shapes kept alongside); false for any other word or one without both kinds.
+bool WeakReadingsOnly(const GrammarWord& word, GrammarWord& weak);
+
 // True for an English accent that says r only before a vowel: British Received Pronunciation,
 // the General British of espeak-ng's "en-gb" and the West Midlands'.
 bool IsNonRhoticAccent(const std::string& language);

@@ -1081,6 +1081,41 @@ TEST(Pronunciation, ReadingsThatDropASyllableWeighLess) {
   for (const auto& c : cases) EXPECT_EQ(SyllableWeights(c.alternatives, 50), c.weights);
 }
 
+TEST(Pronunciation, FunctionWordsKeepOnlyTheirWeakReadings) {
+  const auto word = [](const std::string& spelled, std::vector<Pronunciation> alternatives,
+                       std::vector<int> weights) {
+    GrammarWord w;
+    w.spelled = spelled;
+    w.alternatives = std::move(alternatives);
+    w.weights = std::move(weights);
+    for (const Pronunciation& a : w.alternatives) w.shapes.push_back({a[0]});
+    return w;
+  };
+  const struct {
+    GrammarWord word;
+    bool kept;
+    std::vector<Pronunciation> weak;
+    std::vector<int> weights;
+  } cases[] = {
+      {word("a", {{"AH"}, {"EY"}}, {}), true, {{"AH"}}, {}},
+      {word("the", {{"DH", "IY"}, {"DH", "AH"}}, {3, 7}), true, {{"DH", "AH"}}, {7}},
+      {word("a", {{"AH"}}, {}), false, {}, {}},  // no strong reading to leave out
+      {word("a", {{"EY"}}, {}), false, {}, {}},  // no weak one to keep
+      {word("but", {{"B", "AH", "T"}, {"B", "UH", "T"}}, {}), false, {}, {}},
+      {word("the", {{"DH", "AH", "IY"}, {"DH", "IY"}}, {}), false, {}, {}},
+  };
+  for (const auto& c : cases) {
+    GrammarWord weak;
+    ASSERT_EQ(WeakReadingsOnly(c.word, weak), c.kept) << c.word.spelled;
+    if (!c.kept) continue;
+    EXPECT_EQ(weak.alternatives, c.weak);
+    EXPECT_EQ(weak.weights, c.weights);
+    ASSERT_EQ(weak.shapes.size(), c.weak.size());
+    EXPECT_EQ(weak.shapes[0][0], c.weak[0][0]);
+    EXPECT_EQ(weak.spelled, c.word.spelled);
+  }
+}
+
 TEST(Pronunciation, TheAccentsOwnReadingIsNoSyllableLost) {
   const Pronunciation full = {"EH", "V", "ER", "IY"};
   const Pronunciation spoken = {"EH", "V", "R", "IY"};

@@ -121,6 +121,32 @@ TEST(PhoneDurations, speakingRateComparesThePriorsWithTheHeardLengths) {
   }
 }
 
+TEST(PhoneDurations, lengthsLogPriorJudgesEachPhoneAtThePathsOwnPace) {
+  const double ah = lipsync::DurationPriorOf("AH").median;
+  const double ey = lipsync::DurationPriorOf("EY").median;
+  const double b = lipsync::DurationPriorOf("B").median;
+  const double spread = lipsync::DurationPriorOf("AH").logSpread;
+  const struct {
+    std::vector<std::string> phones;
+    std::vector<double> seconds;
+    double expected;
+  } cases[] = {
+      {{"AH", "B"}, {ah, b}, 0.0},
+      {{"AH", "B"}, {ah / 2, b / 2}, 0.0},  // a quick speaker, every phone at that pace
+      {{"AH", "SIL", "B"}, {ah, 3.0, b}, 0.0},
+      // Ten times as slow, the pace clamped at half: each phone five times its scaled median.
+      {{"AH", "B"}, {ah * 10, b * 10}, -std::pow(std::log(5.0) / spread, 2)},
+      {{"SIL"}, {1.0}, 0.0},
+  };
+  for (const auto& c : cases) {
+    EXPECT_NEAR(lipsync::LengthsLogPrior(c.phones, c.seconds, 0.5, 2.5), c.expected, 1e-9)
+        << c.phones[0] << " " << c.seconds[0];
+  }
+  // A vowel stretched over the closure after it, the B squeezed, is less plausible.
+  EXPECT_LT(lipsync::LengthsLogPrior({"EY", "B"}, {ey * 2, b / 4}, 0.5, 2.5),
+            lipsync::LengthsLogPrior({"EY", "B"}, {ey, b}, 0.5, 2.5));
+}
+
 TEST(PhoneDurations, weighedStartsAreTheLikeliestPathWithItsLengths) {
   const std::vector<PhoneTransitions> chain = {Phone(0.6), Phone(0.3), Phone(0.5)};
   for (int frames : {9, 12, 14}) {
