@@ -71,6 +71,9 @@ constexpr double kFastestPace = 2.5;
 // heard them strong. At every pace it mended one closure more but cost a 50 s recording 8% more
 // CPU for a second search and lost frames in slower rooms.
 constexpr double kQuickPace = 1.15;
+// There the weak path is kept unless the strong one's lengths are likelier by this much in the
+// log (a quick speaker reduces them; 0 mended one closure less).
+constexpr double kWeakReadingMargin = 0.5;
 // The aligner lets a vowel run on into the consonant after it (a room's echo, a consonant the
 // model knows from another language): its end is looked for again from 30 ms before to 10 ms
 // after, leaving each phone 10 ms. Chosen on the tuning sets (20 to 40 ms back alike).
@@ -677,8 +680,8 @@ bool Work::WordsOfLanguage(const std::string& text, AutoKeyResult& result) {
 
 // The utterance again with "a" and "the" read weak where the path read one of them strong:
 // in a room the aligner can stretch a strong vowel over the closure after it, drifting the
-// stretch that follows late. The weak path is kept where its phones' lengths suit its pace
-// better (`LengthsLogPrior`).
+// stretch that follows late. The weak path is kept unless the strong one's phone lengths suit
+// its pace clearly better (`LengthsLogPrior`).
 AlignResult Work::AlignWeakReadings(SphinxAligner& aligner, const std::vector<short>& piece,
                                     std::size_t first, std::size_t end,
                                     const std::vector<std::size_t>& moreEnds,
@@ -723,7 +726,7 @@ AlignResult Work::AlignWeakReadings(SphinxAligner& aligner, const std::vector<sh
     againSeconds.push_back(kAlignerFrameSeconds * (p.end - p.start));
   }
   if (LengthsLogPrior(againNames, againSeconds, kSlowestPace, kFastestPace) >
-      LengthsLogPrior(names, seconds, kSlowestPace, kFastestPace)) {
+      LengthsLogPrior(names, seconds, kSlowestPace, kFastestPace) - kWeakReadingMargin) {
     phones = std::move(again);
   }
   return AlignResult::Ok;
