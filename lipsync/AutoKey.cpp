@@ -64,9 +64,6 @@ constexpr std::size_t kUtteranceEndSlackWords = 8;
 constexpr double kAlignerFrameSeconds = 0.01;
 constexpr double kAlignerOffsetSeconds = 0.004;
 constexpr double kDryAlignerOffsetSeconds = 0.012;
-// The paces a path's lengths are judged at, as the drift mender's.
-constexpr double kSlowestPace = 0.5;
-constexpr double kFastestPace = 2.5;
 // A speaker this much quicker than read speech may say "a" and "the" weak though the aligner
 // heard them strong. At every pace it mended one closure more but cost a 50 s recording 8% more
 // CPU for a second search and lost frames in slower rooms.

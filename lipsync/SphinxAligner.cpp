@@ -923,8 +923,6 @@ namespace {
 constexpr double kLengthWeight = 3;
 constexpr int kLengthReachFrames = 12;
 constexpr int kLongestPhoneFrames = 100;
-constexpr double kSlowestPace = 0.5;
-constexpr double kFastestPace = 2.5;
 constexpr std::size_t kDriftedRunPhones = 3;
 constexpr int kDriftedShiftFrames = 2;
 constexpr double kImplausibleSpreads = 3;

@@ -40,6 +40,11 @@ std::vector<DriftedStretch> DriftedStretches(const std::vector<int>& starts,
                                              const std::vector<int>& moved, std::size_t least,
                                              int shift);
 
+// The range a path's pace is taken within when its lengths are judged (`SpeakingRate`'s bounds):
+// from half of read speech's pace to two and a half times it.
+constexpr double kSlowestPace = 0.5;
+constexpr double kFastestPace = 2.5;
+
 // How much faster than the priors a speaker talks: the priors' medians over `phones`, as many
 // as have one, against the `seconds` they last, clamped to [`slowest`, `fastest`]; 1 where no
 // phone has a prior.
