@@ -684,14 +684,13 @@ AlignResult Work::AlignWeakReadings(SphinxAligner& aligner, const std::vector<sh
                                     const std::vector<std::size_t>& moreEnds,
                                     const std::function<bool(double)>& step,
                                     std::vector<AlignedPhone>& phones) {
-  std::vector<std::string> names;
-  for (const AlignedPhone& p : phones) names.push_back(p.phone);
+  const PathLengths heard = LengthsOf(phones);
   std::vector<std::string> shapes;
   std::vector<int> wordOf;
-  if (!ShapesOfPath(words, first, end, names, "rest", shapes, &wordOf)) return AlignResult::Ok;
-  std::vector<double> seconds;
-  for (const AlignedPhone& p : phones) seconds.push_back(kAlignerFrameSeconds * (p.end - p.start));
-  if (SpeakingRate(names, seconds, kSlowestPace, kFastestPace) < kQuickPace) {
+  if (!ShapesOfPath(words, first, end, heard.phones, "rest", shapes, &wordOf)) {
+    return AlignResult::Ok;
+  }
+  if (SpeakingRate(heard.phones, heard.seconds, kSlowestPace, kFastestPace) < kQuickPace) {
     return AlignResult::Ok;
   }
   std::vector<GrammarWord> weak = words;
@@ -716,14 +715,10 @@ AlignResult Work::AlignWeakReadings(SphinxAligner& aligner, const std::vector<sh
   if (aligned != AlignResult::Ok) {
     return aligned == AlignResult::Cancelled ? aligned : AlignResult::Ok;
   }
-  std::vector<std::string> againNames;
-  std::vector<double> againSeconds;
-  for (const AlignedPhone& p : again) {
-    againNames.push_back(p.phone);
-    againSeconds.push_back(kAlignerFrameSeconds * (p.end - p.start));
-  }
-  if (LengthsLogPrior(againNames, againSeconds, kSlowestPace, kFastestPace) >
-      LengthsLogPrior(names, seconds, kSlowestPace, kFastestPace) - kWeakReadingMargin) {
+  const PathLengths weakHeard = LengthsOf(again);
+  if (LengthsLogPrior(weakHeard.phones, weakHeard.seconds, kSlowestPace, kFastestPace) >
+      LengthsLogPrior(heard.phones, heard.seconds, kSlowestPace, kFastestPace) -
+          kWeakReadingMargin) {
     phones = std::move(again);
   }
   return AlignResult::Ok;

@@ -996,12 +996,9 @@ void MendDriftedStretches(std::vector<AlignedPhone>& path,
                           const std::vector<PhoneTransitions>& phones,
                           const std::function<double(std::size_t, int, int)>& emit) {
   if (path.empty() || phones.size() != path.size()) return;
-  std::vector<std::string> names;
-  std::vector<double> seconds;
-  for (const AlignedPhone& p : path) {
-    names.push_back(p.phone);
-    seconds.push_back(kFrameSeconds * (p.end - p.start));
-  }
+  const PathLengths lengths = LengthsOf(path);
+  const std::vector<std::string>& names = lengths.phones;
+  const std::vector<double>& seconds = lengths.seconds;
   const double pace = SpeakingRate(names, seconds, kSlowestPace, kFastestPace);
   std::vector<DurationPrior> priors;
   std::vector<bool> implausible;
@@ -1029,6 +1026,15 @@ void MendDriftedStretches(std::vector<AlignedPhone>& path,
 }
 
 }  // namespace
+
+PathLengths LengthsOf(const std::vector<AlignedPhone>& path) {
+  PathLengths out;
+  for (const AlignedPhone& p : path) {
+    out.phones.push_back(p.phone);
+    out.seconds.push_back(kFrameSeconds * (p.end - p.start));
+  }
+  return out;
+}
 
 void SphinxAligner::SetPosteriorStarts(const std::vector<std::vector<float>>& cepstra,
                                        std::vector<AlignedPhone>& path) {

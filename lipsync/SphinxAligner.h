@@ -24,6 +24,14 @@ struct AlignedPhone {
   double posteriorSpread = 0;
 };
 
+// A path's phones and how long each lasts in seconds, as the phone-length priors
+// (`phoneDurations`) read them.
+struct PathLengths {
+  std::vector<std::string> phones;
+  std::vector<double> seconds;
+};
+PathLengths LengthsOf(const std::vector<AlignedPhone>& path);
+
 enum class AlignResult { Ok, NoAlignment, Cancelled, ModelMissing };
 
 // The best path's frames follow `starts` (each phone's posterior start, in frames): each edge
