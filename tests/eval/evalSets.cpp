@@ -184,6 +184,32 @@ const Voice kRoomPaceTuneVoices[] = {
     {"en-gb-x-gbcwmd+f4", 210, 66, "reverb"},
 };
 
+// Where the last closures go missing in rooms: a nasal into a stop of the same lips ("m b",
+// "m p") and a stop into one ("p m"), "a" and "the" before a word that opens with the lips, a
+// closure after a long vowel. Sentences of our own, voices and rooms the scored set has not.
+const char* const kClosureCauseTuneSentences[] = {
+    "Sam jumped on the bench and grumbled at the lamp post.",
+    "The plumber hummed a tune and climbed the ramp by the pool.",
+    "Put the pipe on the table, and keep the rope by the shop.",
+    "Tom bumbled about the bakery with a basket of plump plums.",
+    "A deep beam of moonlight fell on the tombstone.",
+    "Jim may put a map in the camper by the bay.",
+    "Those humble grandpas ambled past a rumbling tram.",
+    "On shipment day the top man dropped a bomb of a memo.",
+};
+
+const Voice kClosureCauseTuneVoices[] = {
+    {"en-us+m3", 200, 45, "long-reverb"},
+    {"en-gb+f2", 215, 70, "reverb"},
+    {"en-gb-x-gbclan+m4", 180, 48, "long-reverb"},
+    {"en-us-nyc+f2", 205, 72, "noise+long-reverb"},
+    {"en-gb-scotland+m6", 190, 42, "long-reverb"},
+    {"en-gb-x-rp+m4", 165, 45, "reverb"},
+    {"en-us+f4", 225, 68, "long-reverb"},
+    {"en-gb-x-gbcwmd+f3", 195, 66, "noise+long-reverb"},
+    {"en-us+m7", 140, 35, "long-reverb"},
+};
+
 struct LanguageSentences {
   const char* language;
   const char* sentences[4];
@@ -434,6 +460,12 @@ std::vector<EvalClip> EvalSet(const std::string& name) {
   } else if (name == "room-pace-tune") {
     for (const Voice& v : kRoomPaceTuneVoices) {
       for (const char* s : kRoomPaceTuneSentences) {
+        clips.push_back({v.name, v.rate, v.pitch, v.condition, s});
+      }
+    }
+  } else if (name == "closure-causes-tune") {
+    for (const Voice& v : kClosureCauseTuneVoices) {
+      for (const char* s : kClosureCauseTuneSentences) {
         clips.push_back({v.name, v.rate, v.pitch, v.condition, s});
       }
     }
