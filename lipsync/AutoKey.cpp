@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <limits>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -71,6 +72,12 @@ constexpr double kQuickPace = 1.15;
 // There the weak path is kept unless the strong one's lengths are likelier by this much in the
 // log (a quick speaker reduces them; 0 mended one closure less).
 constexpr double kWeakReadingMargin = 0.5;
+// At any pace, a strong "a" or "the" whose vowel lasts 0.3 spreads or more past its length at
+// the speaker's pace is searched again weak the same way: in a room the aligner holds a strong
+// vowel on over the closure after it ("on the bench"). Chosen on the tuning sets (0.25 to 0.35
+// alike; 0 and 0.1 lose frames in reverb-high-tune, 0.45 and 0.5 mend a closure less; at every
+// length, more frames lost and a second search in many more utterances).
+constexpr double kStretchedWeakVowelSpreads = 0.3;
 // The aligner lets a vowel run on into the consonant after it (a room's echo, a consonant the
 // model knows from another language): its end is looked for again from 30 ms before to 10 ms
 // after, leaving each phone 10 ms. Chosen on the tuning sets (20 to 40 ms back alike).
@@ -675,9 +682,10 @@ bool Work::WordsOfLanguage(const std::string& text, AutoKeyResult& result) {
   return true;
 }
 
-// The utterance again with "a" and "the" read weak where the path read one of them strong:
-// in a room the aligner can stretch a strong vowel over the closure after it, drifting the
-// stretch that follows late. The weak path is kept unless the strong one's phone lengths suit
+// The utterance again with "a" and "the" read weak where the path read one of them strong, at
+// a quick pace or with that vowel held long for the pace (`StretchPastPace`): in a room the
+// aligner can stretch a strong vowel over the closure after it, drifting the stretch that
+// follows late. The weak path is kept unless the strong one's phone lengths suit
 // its pace clearly better (`LengthsLogPrior`).
 AlignResult Work::AlignWeakReadings(SphinxAligner& aligner, const std::vector<short>& piece,
                                     std::size_t first, std::size_t end,
@@ -690,25 +698,31 @@ AlignResult Work::AlignWeakReadings(SphinxAligner& aligner, const std::vector<sh
   if (!ShapesOfPath(words, first, end, heard.phones, "rest", shapes, &wordOf)) {
     return AlignResult::Ok;
   }
-  if (SpeakingRate(heard.phones, heard.seconds, kSlowestPace, kFastestPace) < kQuickPace) {
-    return AlignResult::Ok;
-  }
+  const double pace = SpeakingRate(heard.phones, heard.seconds, kSlowestPace, kFastestPace);
   std::vector<GrammarWord> weak = words;
   bool strong = false;
+  bool stretched = false;
   for (std::size_t w = first; w < weak.size(); ++w) {
     GrammarWord reduced;
     if (!WeakReadingsOnly(words[w], reduced)) continue;
     Pronunciation read;
+    double longest = -std::numeric_limits<double>::infinity();
     for (std::size_t i = 0; i < phones.size(); ++i) {
-      if (wordOf[i] == static_cast<int>(w)) read.push_back(phones[i].phone);
+      if (wordOf[i] != static_cast<int>(w)) continue;
+      read.push_back(phones[i].phone);
+      if (IsModelVowel(phones[i].phone)) {
+        longest = std::max(
+            longest, StretchPastPace(DurationPriorOf(phones[i].phone), heard.seconds[i], pace));
+      }
     }
     if (!read.empty() && std::find(reduced.alternatives.begin(), reduced.alternatives.end(),
                                    read) == reduced.alternatives.end()) {
       strong = true;
+      stretched = stretched || longest >= kStretchedWeakVowelSpreads;
     }
     weak[w] = std::move(reduced);
   }
-  if (!strong) return AlignResult::Ok;
+  if (!strong || (pace < kQuickPace && !stretched)) return AlignResult::Ok;
   std::vector<AlignedPhone> again;
   const AlignResult aligned =
       aligner.Align(piece, GrammarOf(weak, first, end, false, moreEnds), step, again);

@@ -48,6 +48,11 @@ double SpreadsFromMedian(const DurationPrior& prior, double seconds) {
   return std::abs(std::log(seconds / prior.median)) / prior.logSpread;
 }
 
+double StretchPastPace(const DurationPrior& prior, double seconds, double pace) {
+  if (!(prior.median > 0) || !(prior.logSpread > 0) || !(seconds > 0) || !(pace > 0)) return 0;
+  return std::log(seconds * pace / prior.median) / prior.logSpread;
+}
+
 std::vector<DriftedStretch> DriftedStretches(const std::vector<int>& starts,
                                              const std::vector<int>& moved, std::size_t least,
                                              int shift) {

@@ -27,6 +27,11 @@ double DurationLogPrior(const DurationPrior& prior, double seconds);
 // 0 where the prior has no median.
 double SpreadsFromMedian(const DurationPrior& prior, double seconds);
 
+// How many spreads `seconds` lies past the prior's median scaled to a speaker `pace` times as
+// quick as read speech (the median over `pace`): positive where the phone is held longer, negative
+// where shorter; 0 where the prior has no median.
+double StretchPastPace(const DurationPrior& prior, double seconds, double pace);
+
 // A run of phones [first, end) of the path whose starts moved the same way.
 struct DriftedStretch {
   std::size_t first = 0;

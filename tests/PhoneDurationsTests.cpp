@@ -207,6 +207,27 @@ TEST(PhoneDurations, spreadsFromMedianEitherWay) {
   EXPECT_EQ(lipsync::SpreadsFromMedian(DurationPrior{}, 0.5), 0.0);
 }
 
+TEST(PhoneDurations, stretchPastPaceIsSignedAgainstTheMedianAtThatPace) {
+  const DurationPrior prior{0.06, 0.5};
+  const struct {
+    double seconds;
+    double pace;
+    double expected;
+  } cases[] = {{0.06, 1.0, 0.0},
+               {0.06 * std::exp(1.5), 1.0, 3.0},
+               {0.06 / std::exp(1.5), 1.0, -3.0},
+               // A quick speaker's median is shorter: the same length is held longer for it.
+               {0.06, 2.0, 2.0 * std::log(2.0)},
+               {0.06, 0.5, -2.0 * std::log(2.0)},
+               {0.0, 1.0, 0.0},
+               {0.06, 0.0, 0.0}};
+  for (const auto& c : cases) {
+    EXPECT_NEAR(lipsync::StretchPastPace(prior, c.seconds, c.pace), c.expected, 1e-9)
+        << c.seconds << " at " << c.pace;
+  }
+  EXPECT_EQ(lipsync::StretchPastPace(DurationPrior{}, 0.5, 1.0), 0.0);
+}
+
 TEST(PhoneDurations, driftedStretchesAreRunsMovedTheSameWay) {
   using Runs = std::vector<std::pair<std::size_t, std::size_t>>;
   const std::vector<int> starts = {0, 10, 20, 30, 40, 50, 60, 70};
