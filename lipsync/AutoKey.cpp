@@ -235,8 +235,8 @@ constexpr int kNonRhoticWeight = 10;
 
 // A final t or d after a consonant, before a word that starts with one ("last month"), may be
 // left out as running speech does, the reading that keeps it weighing 100 times as much so that
-// a speaker who says it keeps it. Chosen on the tuning sets (10 gains a few frames more where
-// speakers drop it but loses frames within one where they do not; 1000 gains a little less).
+// a speaker who says it keeps it. Chosen on the tuning sets (10 and 30 gain frames more where
+// speakers drop it but lose frames within one where they do not; 1000 gains a little less).
 constexpr int kDroppedStopKeptWeight = 100;
 
 double ThreadCpuSeconds() {
