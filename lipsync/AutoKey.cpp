@@ -240,6 +240,12 @@ constexpr int kLinkingRWeight = 100;
 // tuning sets (10 and 100 alike).
 constexpr int kNonRhoticWeight = 10;
 
+// A final t or d after a consonant, before a word that starts with one ("last month"), may be
+// left out as running speech does, the reading that keeps it weighing 100 times as much so that
+// a speaker who says it keeps it. Chosen on the tuning sets (10 and 30 gain frames more where
+// speakers drop it but lose frames within one where they do not; 1000 gains a little less).
+constexpr int kDroppedStopKeptWeight = 100;
+
 double ThreadCpuSeconds() {
   timespec t{};
   clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
@@ -662,6 +668,13 @@ bool Work::WordsOfEnglish(const std::string& text, AutoKeyResult& result) {
     }
     if (IsNonRhoticAccent(options.language)) {
       word.weights = NonRhoticWeights(word.alternatives, word.weights, links, kNonRhoticWeight);
+    }
+    // The stop of a past tense carries the tense and is kept ("rambled through").
+    if (i + 1 < split.size() && !split[i + 1].pauseBefore && !IsSpelledPastTense(w.word)) {
+      const auto next = readings.find(split[i + 1].word);
+      if (next != readings.end() && StartsWithConsonant(next->second)) {
+        WithDroppedFinalStops(word.alternatives, word.weights, kDroppedStopKeptWeight);
+      }
     }
     for (const Pronunciation& a : word.alternatives) {
       word.shapes.push_back(AccentVowelShapes(a, inSentence[i]));

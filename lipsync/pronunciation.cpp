@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <fstream>
 #include <functional>
+#include <limits>
 #include <set>
 #include <sstream>
 #include <utility>
@@ -248,6 +249,41 @@ std::vector<int> LinkedReadingWeights(const std::vector<Pronunciation>& alternat
     if (endsInR(alternatives[a])) weights[a] *= linkedWeight;
   }
   return weights;
+}
+
+bool StartsWithConsonant(const std::vector<Pronunciation>& alternatives) {
+  return !alternatives.empty() &&
+         std::all_of(alternatives.begin(), alternatives.end(), [](const Pronunciation& p) {
+           return !p.empty() && !IsModelVowel(p.front()) && p.front() != "SIL";
+         });
+}
+
+bool IsSpelledPastTense(const std::string& spelled) {
+  return spelled.size() > 3 && spelled.compare(spelled.size() - 2, 2, "ed") == 0;
+}
+
+void WithDroppedFinalStops(std::vector<Pronunciation>& alternatives, std::vector<int>& weights,
+                           int keptWeight) {
+  // After r the stop stays ("heart", "word"); after its own kind there is no cluster.
+  const auto drops = [](const Pronunciation& p) {
+    if (p.size() < 3 || (p.back() != "T" && p.back() != "D")) return false;
+    const std::string& before = p[p.size() - 2];
+    return !IsModelVowel(before) && before != "R" && before != "T" && before != "D";
+  };
+  if (std::none_of(alternatives.begin(), alternatives.end(), drops)) return;
+  if (weights.size() != alternatives.size()) weights.assign(alternatives.size(), 1);
+  const std::size_t read = alternatives.size();
+  for (std::size_t a = 0; a < read; ++a) {
+    if (!drops(alternatives[a])) continue;
+    Pronunciation dropped(alternatives[a].begin(), alternatives[a].end() - 1);
+    const int source = weights[a];
+    const long long kept = static_cast<long long>(source) * keptWeight;
+    weights[a] = static_cast<int>(std::min<long long>(kept, std::numeric_limits<int>::max()));
+    if (std::find(alternatives.begin(), alternatives.end(), dropped) == alternatives.end()) {
+      alternatives.push_back(std::move(dropped));
+      weights.push_back(source);
+    }
+  }
 }
 
 bool IsNonRhoticAccent(const std::string& language) {

@@ -71,6 +71,21 @@ std::vector<Pronunciation> WithLinkingR(const std::string& spelled,
 std::vector<int> LinkedReadingWeights(const std::vector<Pronunciation>& alternatives,
                                       std::vector<int> weights, int linkedWeight);
 
+// True when every one of a word's readings starts with a consonant.
+bool StartsWithConsonant(const std::vector<Pronunciation>& alternatives);
+
+// True for an English word spelled as a regular past tense ("blamed", "rambled"): speakers keep
+// its final stop, which carries the tense, far more often than that of other words.
+bool IsSpelledPastTense(const std::string& spelled);
+
+// A word's readings that end in a consonant and a T or D ("last" L AE S T, "blamed"
+// B L EY M D), before a word that starts with a consonant: each once more without the stop,
+// which running speech drops there ("las' month"). Each reading without it weighs as its
+// source did (`weights`, all 1 when empty), each that keeps it `keptWeight` times as much, so
+// a speaker who says the stop keeps it; as they are when no reading ends so.
+void WithDroppedFinalStops(std::vector<Pronunciation>& alternatives, std::vector<int>& weights,
+                           int keptWeight);
+
 // An English function word's weak readings: of "a" and "the", whose readings with only the
 // reduced vowel AH ("a" AH, "the" DH AH) a quick speaker says, the word with only those (their
 // weights and shapes kept alongside); false for any other word or one without both kinds.

@@ -1054,6 +1054,46 @@ TEST(Pronunciation, ANonRhoticAccentWeighsTheReadingsWithoutAnUnspokenR) {
   }
 }
 
+TEST(Pronunciation, AFinalStopOfAClusterMayBeLeftOutWhereAConsonantFollows) {
+  const Pronunciation last = {"L", "AE", "S", "T"};
+  const Pronunciation las = {"L", "AE", "S"};
+  const Pronunciation blamed = {"B", "L", "EY", "M", "D"};
+  const Pronunciation blame = {"B", "L", "EY", "M"};
+  const Pronunciation heart = {"HH", "AA", "R", "T"};
+  const Pronunciation bit = {"B", "IH", "T"};
+  const Pronunciation add = {"AE", "D", "D"};
+  const struct {
+    std::vector<Pronunciation> alternatives;
+    std::vector<int> weights;
+    std::vector<Pronunciation> expected;
+    std::vector<int> expectedWeights;
+  } cases[] = {
+      {{last}, {}, {last, las}, {10, 1}},         // "last month": the t may go
+      {{blamed}, {}, {blamed, blame}, {10, 1}},   // a d after a nasal too
+      {{last, las}, {}, {last, las}, {10, 1}},    // the dictionary has it already
+      {{last}, {100}, {last, las}, {1000, 100}},  // on top of the weights it has
+      {{heart}, {}, {heart}, {}},                 // after r the stop stays
+      {{bit}, {}, {bit}, {}},                     // after a vowel: no cluster
+      {{add}, {}, {add}, {}},                     // after its own kind: no cluster
+      {{bit, last}, {}, {bit, last, las}, {1, 10, 1}},
+  };
+  for (const auto& c : cases) {
+    std::vector<Pronunciation> alternatives = c.alternatives;
+    std::vector<int> weights = c.weights;
+    WithDroppedFinalStops(alternatives, weights, 10);
+    EXPECT_EQ(alternatives, c.expected);
+    EXPECT_EQ(weights, c.expectedWeights);
+  }
+  EXPECT_TRUE(StartsWithConsonant({{"M", "AH", "N", "TH"}}));
+  EXPECT_FALSE(StartsWithConsonant({{"AE", "N", "D"}, {"N", "D"}}));
+  EXPECT_FALSE(StartsWithConsonant({}));
+  EXPECT_TRUE(IsSpelledPastTense("rambled"));
+  EXPECT_TRUE(IsSpelledPastTense("blamed"));
+  EXPECT_FALSE(IsSpelledPastTense("last"));
+  EXPECT_FALSE(IsSpelledPastTense("bed"));
+  EXPECT_FALSE(IsSpelledPastTense("red"));
+}
+
 TEST(Pronunciation, OnlyTheWordsAskedForAreRead) {
   TempDir dir;
   WriteFile(dir / "dict", "bob B AA B\nbob(2) B AO B\nhello HH AH L OW\nzebra Z IY B R AH\n");

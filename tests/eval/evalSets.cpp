@@ -210,6 +210,45 @@ const Voice kClosureCauseTuneVoices[] = {
     {"en-us+m7", 140, 35, "long-reverb"},
 };
 
+// Running speech that leaves the dictionary's readings: the text as written, and what the
+// speaker says (final t and d of a cluster dropped, h dropped in "him" and "his", a syllable
+// swallowed, "going to" as "gonna", "and" as "an", th said as a stop), respelled so that the
+// voice reads the variation.
+struct SaidOtherwise {
+  const char* text;
+  const char* said;
+};
+
+const SaidOtherwise kPronVaryTuneSentences[] = {
+    {"I'm going to buy a lamp and a map for my mom.", "I'm gonna buy a lamp an a map for my mom."},
+    {"We left most of the bread and butter by the pump.",
+     "We lef moce of the bread an butter by the pump."},
+    {"Tell him the best part about the old mill by the bridge.",
+     "Tell im the bes part about the ole mill by the bridge."},
+    {"Probably the family bought a camera last February.",
+     "Probly the famly bought a camra lass Febry."},
+    {"I want to keep them in the basement, but they might melt.",
+     "I wanna keep em in the basement, but they might melt."},
+    {"Give me a cup of milk and the plum jam, please.",
+     "Gimme a cuppa milk an the plum jam, please."},
+    {"She just blamed him for the broken mirror.", "She jus blamed im for the broken mirror."},
+    {"The cold wind kept blowing past my window.", "The cole win kep blowing pass my window."},
+    {"Let me think about both of them by Monday.", "Lemme tink about bote of dem by Monday."},
+    {"Perhaps his mother can help him move the boxes.",
+     "Praps is mother can help im move the boxes."},
+};
+
+const Voice kPronVaryTuneVoices[] = {
+    {"en-us+f3", 175, 62, "reverb"},
+    {"en-gb-scotland+m4", 165, 45, "reverb"},
+    {"en-us-nyc+f2", 185, 66, "noise+reverb"},
+    {"en-gb-x-rp+m3", 170, 48, "reverb"},
+    {"en-gb-x-gbclan", 160, 45, "noise+reverb"},
+    {"en-gb-x-gbcwmd+f2", 190, 70, "long-reverb"},
+    {"en-us+m3", 200, 45, "clean"},
+    {"en-gb+m4", 180, 50, "noise"},
+};
+
 struct LanguageSentences {
   const char* language;
   const char* sentences[4];
@@ -467,6 +506,12 @@ std::vector<EvalClip> EvalSet(const std::string& name) {
     for (const Voice& v : kClosureCauseTuneVoices) {
       for (const char* s : kClosureCauseTuneSentences) {
         clips.push_back({v.name, v.rate, v.pitch, v.condition, s});
+      }
+    }
+  } else if (name == "pron-vary-tune") {
+    for (const Voice& v : kPronVaryTuneVoices) {
+      for (const SaidOtherwise& s : kPronVaryTuneSentences) {
+        clips.push_back({v.name, v.rate, v.pitch, v.condition, s.text, s.said});
       }
     }
   } else if (name == "run-on-tune") {

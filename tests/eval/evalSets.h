@@ -20,7 +20,8 @@ struct EvalClip {
 // vowels, and the closures' sentences, in high voices and rooms), "room-drift-tune" (tuning:
 // lips shut between vowels in longer echoes, quick and slow, high and low voices),
 // "room-pace-tune" (tuning: quick readers of every accent but the held-out one in echoing
-// rooms, where stretches of the path drift),
+// rooms, where stretches of the path drift), "pron-vary-tune" (tuning: speakers who say words
+// otherwise than the dictionary, as running speech does, in rooms of every kind),
 // "languages-rooms-tune" (the
 // languages' tuning sentences in more rooms and voices), "languages-clean-tune" (the same
 // sentences, clean, in voices of their own), "test" (held out: other sentences, other voices),
