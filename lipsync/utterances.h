@@ -120,6 +120,20 @@ void CloseLipsAtALaterDip(std::vector<AlignedPhone>& phones, const std::vector<d
 void CloseLipsAtAnEarlierDip(std::vector<AlignedPhone>& phones, const std::vector<double>& frameDb,
                              double dipDb, double shallowDb, double spanDb, int reachFrames);
 
+// In a room the echo smears where the sound falls but not where it rises: a lips' release stays
+// a sharp rise. An M, B or P between two vowels, aligned where the sound stays within
+// `shallowDb` of the quieter vowel's loudest frame and whose aligned release (from 3 frames
+// before the vowel after it to 1 after) rises `marginDb` less than a rise inside the vowel
+// before it, that rise `riseDb` or more over 2 frames, out of a dip `dipDb` under the vowel's
+// loudest frame after it, with sound within `loudBeforeDb` of that loudest in the
+// `beforeFrames` before the dip, is the aligner running on: the closure takes the deepest such
+// dip (the frames within `spanDb` of its lowest, the vowel keeping a frame) up to the rise, and
+// the vowel after it the time up to where it was. Not where the vowel follows a stop, HH, a
+// nasal or a pause, whose release the vowel's own start is.
+void CloseLipsAtASharpRise(std::vector<AlignedPhone>& phones, const std::vector<double>& frameDb,
+                           double riseDb, double marginDb, double dipDb, double shallowDb,
+                           double loudBeforeDb, int beforeFrames, double spanDb);
+
 // A quick speaker in a room: the aligner stretches a vowel over the lips' closure after it and
 // keys the closure on the syllable after, whose sound rises again out of the closure's dip. An
 // M, B or P after a vowel (or a vowel and an r, "poor baby", the dip then on the r) starts at

@@ -754,6 +754,49 @@ TEST(Utterances, ALipClosureKeyedOnTheVowelAfterMovesToTheDipBefore) {
   }
 }
 
+TEST(Utterances, ALipClosureKeyedLateMovesToTheSharpRiseInTheVowelBefore) {
+  // "logs above" in a room: the schwa loud (76 dB) over frames 4 to 7, the lips' murmur under it
+  // (68) over frames 8 to 11, then the vowel's sharp rise to 80; the aligner ran on, its AH over
+  // all of it, its B and the vowel after on flat loud sound.
+  const auto levels = [](std::initializer_list<std::pair<int, double>> spans) {
+    std::vector<double> db;
+    for (const auto& [end, level] : spans) db.resize(static_cast<std::size_t>(end), level);
+    return db;
+  };
+  const auto above = [&](double schwa, double murmur, double closure, double vowelAfter) {
+    return levels({{4, 68}, {8, schwa}, {12, murmur}, {20, 80}, {24, closure}, {30, vowelAfter}});
+  };
+  const std::vector<AlignedPhone> late = {
+      {"Z", 0, 4}, {"AH", 4, 20}, {"B", 20, 24}, {"UH", 24, 30}};
+  struct Case {
+    std::vector<double> db;
+    std::vector<AlignedPhone> in;
+    std::vector<AlignedPhone> out;
+  };
+  const Case cases[] = {
+      // The closure takes the dip up to the rise, the vowel after the time up to where it was.
+      {above(76, 68, 78, 78), late, {{"Z", 0, 4}, {"AH", 4, 8}, {"B", 8, 12}, {"UH", 12, 30}}},
+      // No vowel's sound before the dip (the rise is the vowel's own start), the dip too
+      // shallow, the aligned closure already quiet, or its release rising as sharply: unchanged.
+      {above(68, 68, 78, 78), late, late},
+      {above(76, 72, 78, 78), late, late},
+      {above(76, 68, 70, 78), late, late},
+      {above(76, 68, 75, 86), late, late},
+      // The vowel after a stop, whose release its start is, or no vowel after the closure.
+      {above(76, 68, 78, 78),
+       {{"T", 0, 4}, {"AH", 4, 20}, {"B", 20, 24}, {"UH", 24, 30}},
+       {{"T", 0, 4}, {"AH", 4, 20}, {"B", 20, 24}, {"UH", 24, 30}}},
+      {above(76, 68, 78, 78),
+       {{"Z", 0, 4}, {"AH", 4, 20}, {"B", 20, 24}, {"Z", 24, 30}},
+       {{"Z", 0, 4}, {"AH", 4, 20}, {"B", 20, 24}, {"Z", 24, 30}}},
+  };
+  for (std::size_t c = 0; c < std::size(cases); ++c) {
+    std::vector<AlignedPhone> phones = cases[c].in;
+    CloseLipsAtASharpRise(phones, cases[c].db, 5.0, 2.0, 10.0, 6.0, 5.0, 8, 3.0);
+    ExpectPhones(phones, cases[c].out, c);
+  }
+}
+
 TEST(Utterances, ALipClosureKeyedEarlyMovesToADeeperDipInTheVowelAfter) {
   // "bubbles" in a room: the vowel loud (79 dB) over frames 2 to 7, the aligner's B on sound
   // only 3 dB under it (76), the vowel after loud (80) but for the lips' real dip to 72 over
