@@ -440,14 +440,17 @@ std::string GrammarOf(const std::vector<GrammarWord>& words, std::size_t first, 
 }
 
 // Where the aligner's timing of lip closures is known to fall short (utterances.h); `db`: the
-// utterance's loudness in 10 ms frames.
-void MendClosures(std::vector<AlignedPhone>& phones, const std::vector<double>& db) {
+// utterance's loudness in 10 ms frames, `dry`: a recording with no room's echo.
+void MendClosures(std::vector<AlignedPhone>& phones, const std::vector<double>& db, bool english,
+                  bool dry) {
+  // English reads "the" and "a" strong before a vowel, two vowels the echo runs together.
+  const bool vowelPairs = english && !dry;
   LengthenShortClosures(phones, kShortClosureFrames, kKeepBesideClosureFrames);
   HoldLipsShut(phones, kShutLipsFrames, kKeepBesideClosureFrames);
   LengthenFinalObstruents(phones, kFinalObstruentFrames, kKeepPauseFrames);
   EndFinalStops(phones, kFinalStopMostFrames);
   EndWhereTheSoundFalls(phones, db, kVoicedEndDropDb, kKeepPauseFrames);
-  CloseLipsWhereTheSoundDips(phones, db, kLipsDipDb, kKeepBesideClosureFrames);
+  CloseLipsWhereTheSoundDips(phones, db, kLipsDipDb, kKeepBesideClosureFrames, vowelPairs);
   CloseLipsWhereTheVowelDipsAndRises(phones, db, kRisingDipDb, kRiseAgainDb, kDipSpanDb,
                                      kKeepBesideClosureFrames);
   CloseLipsThroughTheDip(phones, db, kLipsDipDb, kLoudClosureDb, kClosureDipFrames,
@@ -809,7 +812,8 @@ AutoKeyCode Work::AlignWords(SphinxAligner& aligner, const std::vector<short>& s
     const std::vector<double> db = FrameEnergiesDb(piece);
     const SpeechSpan speech = FindSpeechInEnergies(db, kSpeechAboveFloorDb, kSpeechBelowLevelDb);
     TrimToSpeech(phones, static_cast<int>(speech.first), static_cast<int>(speech.end));
-    MendClosures(phones, db);
+    const bool dry = SteepestFallDb(db, kDryFallFrames) >= kDryFallDb;
+    MendClosures(phones, db, english, dry);
     const double offset = rangeStart + static_cast<double>(range.start) / 16000.0;
     // Each phone keys the shape of the grammar's phone it was aligned as.
     alignedPhones.clear();
@@ -823,7 +827,6 @@ AutoKeyCode Work::AlignWords(SphinxAligner& aligner, const std::vector<short>& s
                        kPunctuationPauseFrames, kKeepBesidePauseFrames, "rest");
     std::vector<double> starts;
     std::vector<double> stops;
-    const bool dry = SteepestFallDb(db, kDryFallFrames) >= kDryFallDb;
     PlacePhoneEdges(piece, phones, english, dry, starts, stops);
     for (std::size_t i = 0; i < phones.size(); ++i) {
       const AlignedPhone& p = phones[i];

@@ -306,7 +306,8 @@ void EndWhereTheSoundFalls(std::vector<AlignedPhone>& phones, const std::vector<
 }
 
 void CloseLipsWhereTheSoundDips(std::vector<AlignedPhone>& phones,
-                                const std::vector<double>& frameDb, double dropDb, int keepFrames) {
+                                const std::vector<double>& frameDb, double dropDb, int keepFrames,
+                                bool vowelPairs) {
   const int frames = static_cast<int>(frameDb.size());
   for (std::size_t i = 1; i < phones.size(); ++i) {
     AlignedPhone& vowel = phones[i - 1];
@@ -316,8 +317,26 @@ void CloseLipsWhereTheSoundDips(std::vector<AlignedPhone>& phones,
     if (vowel.start < 0 || vowel.end > frames || vowel.end - vowel.start <= keepFrames) continue;
     const int peak = LoudestFrame(frameDb, vowel.start, vowel.end);
     const double floor = frameDb[static_cast<std::size_t>(peak)] - dropDb;
+    bool moved = false;
     for (int f = std::max(peak + 1, vowel.start + keepFrames); f < vowel.end; ++f) {
       if (frameDb[static_cast<std::size_t>(f)] < floor) {
+        vowel.end = f;
+        lips.start = f;
+        moved = true;
+        break;
+      }
+    }
+    // A vowel after a vowel ("the empty"): the aligner may stretch the first over the second and
+    // the second over the closure, so the loudest frame is the pair's.
+    if (moved || !vowelPairs || i < 2) continue;
+    AlignedPhone& first = phones[i - 2];
+    if (!IsModelVowel(first.phone) || first.end != vowel.start || first.start < 0) continue;
+    const int pairPeak = LoudestFrame(frameDb, first.start, vowel.end);
+    const double pairFloor = frameDb[static_cast<std::size_t>(pairPeak)] - dropDb;
+    for (int f = std::max(pairPeak + 1, first.start + 1 + keepFrames); f < vowel.end; ++f) {
+      if (frameDb[static_cast<std::size_t>(f)] < pairFloor) {
+        vowel.start = std::min(vowel.start, f - keepFrames);
+        first.end = vowel.start;
         vowel.end = f;
         lips.start = f;
         break;

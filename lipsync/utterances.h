@@ -85,9 +85,13 @@ void EndWhereTheSoundFalls(std::vector<AlignedPhone>& phones, const std::vector<
 // A room's echo carries a vowel on over the lips' closure after it, and the aligner hears the
 // vowel until the closure's release: an M, B or P after a vowel starts where the sound
 // (`frameDb`, 10 ms frames) first falls `dropDb` under the vowel's loudest frame after it, the
-// vowel keeping `keepFrames`.
+// vowel keeping `keepFrames`. With `vowelPairs`, where that vowel's own sound does not fall so
+// far and a vowel comes before it, the loudest frame is the two vowels' (the aligner stretching
+// the first over the second and the second over the closure), the second keeping `keepFrames`
+// before the closure and the first a frame.
 void CloseLipsWhereTheSoundDips(std::vector<AlignedPhone>& phones,
-                                const std::vector<double>& frameDb, double dropDb, int keepFrames);
+                                const std::vector<double>& frameDb, double dropDb, int keepFrames,
+                                bool vowelPairs = false);
 
 // A high voice in a room: the aligner hears an M, B or P between vowels on the first vowel's
 // loudest frames and takes the murmur of the lips' closure for the vowel after (or the l of

@@ -644,6 +644,32 @@ TEST(Utterances, LipsCloseWhereTheVowelsSoundDips) {
   }
 }
 
+TEST(Utterances, LipsCloseWhereTheSoundOfTwoVowelsDips) {
+  // "the empty" in a room: the strong "the" loud to 70 dB at frame 4, the aligner's short EH on
+  // the falling echo, its M at the release.
+  const std::vector<double> db = {50, 60, 66, 68, 70, 69, 68, 66, 62, 58, 55, 56, 68, 69, 69, 60};
+  const std::vector<AlignedPhone> late = {{"IY", 0, 8}, {"EH", 8, 12}, {"M", 12, 16}};
+  struct Case {
+    std::vector<AlignedPhone> in;
+    bool pairs;
+    std::vector<AlignedPhone> out;
+  };
+  const Case cases[] = {
+      // The M starts 10 dB under the pair's loudest, the second vowel keeping three frames.
+      {late, true, {{"IY", 0, 6}, {"EH", 6, 9}, {"M", 9, 16}}},
+      // Pairs not asked for, or a consonant before the vowel: unchanged.
+      {late, false, late},
+      {{{"T", 0, 8}, {"EH", 8, 12}, {"M", 12, 16}},
+       true,
+       {{"T", 0, 8}, {"EH", 8, 12}, {"M", 12, 16}}},
+  };
+  for (std::size_t c = 0; c < std::size(cases); ++c) {
+    std::vector<AlignedPhone> phones = cases[c].in;
+    CloseLipsWhereTheSoundDips(phones, db, 10.0, 3, cases[c].pairs);
+    ExpectPhones(phones, cases[c].out, c);
+  }
+}
+
 TEST(Utterances, StopsBeforeAPauseEndAfterTheirLongestTime) {
   struct Case {
     std::vector<AlignedPhone> in;
