@@ -211,6 +211,16 @@ constexpr int kEarlierDipReachFrames = 20;
 // margin moves closures that were right at the vowel's start; margins of 2 and 2.5 dB alike).
 constexpr double kLaterDipDb = 6.0;
 constexpr double kLaterDipMarginDb = 2.0;
+// A closure whose aligned release rises 2 dB less than a rise of 5 dB over 20 ms inside the
+// vowel before it, out of a dip 10 dB under that vowel's loudest after, with sound within 5 dB
+// of that loudest in the 80 ms before the dip, moves to that dip: chosen on the tuning sets
+// (rises of 4 to 5 dB, margins of 1 to 3 dB and 5 to 8 dB before the dip alike; no sound
+// asked for before the dip, or the vowel after a stop or a breath, moves closures that were
+// right onto the vowel's own start).
+constexpr double kSharpRiseDb = 5.0;
+constexpr double kSharpRiseMarginDb = 2.0;
+constexpr double kLoudBeforeRiseDb = 5.0;
+constexpr int kBeforeRiseFrames = 8;
 // An M, B or P after a vowel (or a vowel and r) starts at a dip 8 dB under the vowel's loudest
 // frame that the sound rises 3 dB from again before the aligned closure, the closure aligned on
 // that risen sound: chosen on the tuning sets (dips of 6 to 8 dB alike; rises of 4 and 5 dB
@@ -443,14 +453,17 @@ std::string GrammarOf(const std::vector<GrammarWord>& words, std::size_t first, 
 }
 
 // Where the aligner's timing of lip closures is known to fall short (utterances.h); `db`: the
-// utterance's loudness in 10 ms frames.
-void MendClosures(std::vector<AlignedPhone>& phones, const std::vector<double>& db) {
+// utterance's loudness in 10 ms frames, `dry`: a recording with no room's echo.
+void MendClosures(std::vector<AlignedPhone>& phones, const std::vector<double>& db, bool english,
+                  bool dry) {
+  // English reads "the" and "a" strong before a vowel, two vowels the echo runs together.
+  const bool vowelPairs = english && !dry;
   LengthenShortClosures(phones, kShortClosureFrames, kKeepBesideClosureFrames);
   HoldLipsShut(phones, kShutLipsFrames, kKeepBesideClosureFrames);
   LengthenFinalObstruents(phones, kFinalObstruentFrames, kKeepPauseFrames);
   EndFinalStops(phones, kFinalStopMostFrames);
   EndWhereTheSoundFalls(phones, db, kVoicedEndDropDb, kKeepPauseFrames);
-  CloseLipsWhereTheSoundDips(phones, db, kLipsDipDb, kKeepBesideClosureFrames);
+  CloseLipsWhereTheSoundDips(phones, db, kLipsDipDb, kKeepBesideClosureFrames, vowelPairs);
   CloseLipsWhereTheVowelDipsAndRises(phones, db, kRisingDipDb, kRiseAgainDb, kDipSpanDb,
                                      kKeepBesideClosureFrames);
   CloseLipsThroughTheDip(phones, db, kLipsDipDb, kLoudClosureDb, kClosureDipFrames,
@@ -458,6 +471,8 @@ void MendClosures(std::vector<AlignedPhone>& phones, const std::vector<double>& 
   CloseLipsAtAnEarlierDip(phones, db, kEarlierDipDb, kShallowClosureDb, kDipSpanDb,
                           kEarlierDipReachFrames);
   CloseLipsAtALaterDip(phones, db, kLaterDipDb, kLaterDipMarginDb, kShallowClosureDb, kDipSpanDb);
+  CloseLipsAtASharpRise(phones, db, kSharpRiseDb, kSharpRiseMarginDb, kLipsDipDb, kShallowClosureDb,
+                        kLoudBeforeRiseDb, kBeforeRiseFrames, kDipSpanDb);
 }
 
 // The cached aligner: loading the model costs more than a short clip's alignment.
@@ -824,7 +839,8 @@ AutoKeyCode Work::AlignWords(SphinxAligner& aligner, const std::vector<short>& s
     const std::vector<double> db = FrameEnergiesDb(piece);
     const SpeechSpan speech = FindSpeechInEnergies(db, kSpeechAboveFloorDb, kSpeechBelowLevelDb);
     TrimToSpeech(phones, static_cast<int>(speech.first), static_cast<int>(speech.end));
-    MendClosures(phones, db);
+    const bool dry = SteepestFallDb(db, kDryFallFrames) >= kDryFallDb;
+    MendClosures(phones, db, english, dry);
     const double offset = rangeStart + static_cast<double>(range.start) / 16000.0;
     // Each phone keys the shape of the grammar's phone it was aligned as.
     alignedPhones.clear();
@@ -838,7 +854,6 @@ AutoKeyCode Work::AlignWords(SphinxAligner& aligner, const std::vector<short>& s
                        kPunctuationPauseFrames, kKeepBesidePauseFrames, "rest");
     std::vector<double> starts;
     std::vector<double> stops;
-    const bool dry = SteepestFallDb(db, kDryFallFrames) >= kDryFallDb;
     PlacePhoneEdges(piece, phones, english, dry, starts, stops);
     for (std::size_t i = 0; i < phones.size(); ++i) {
       const AlignedPhone& p = phones[i];

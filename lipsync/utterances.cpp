@@ -306,7 +306,8 @@ void EndWhereTheSoundFalls(std::vector<AlignedPhone>& phones, const std::vector<
 }
 
 void CloseLipsWhereTheSoundDips(std::vector<AlignedPhone>& phones,
-                                const std::vector<double>& frameDb, double dropDb, int keepFrames) {
+                                const std::vector<double>& frameDb, double dropDb, int keepFrames,
+                                bool vowelPairs) {
   const int frames = static_cast<int>(frameDb.size());
   for (std::size_t i = 1; i < phones.size(); ++i) {
     AlignedPhone& vowel = phones[i - 1];
@@ -316,8 +317,26 @@ void CloseLipsWhereTheSoundDips(std::vector<AlignedPhone>& phones,
     if (vowel.start < 0 || vowel.end > frames || vowel.end - vowel.start <= keepFrames) continue;
     const int peak = LoudestFrame(frameDb, vowel.start, vowel.end);
     const double floor = frameDb[static_cast<std::size_t>(peak)] - dropDb;
+    bool moved = false;
     for (int f = std::max(peak + 1, vowel.start + keepFrames); f < vowel.end; ++f) {
       if (frameDb[static_cast<std::size_t>(f)] < floor) {
+        vowel.end = f;
+        lips.start = f;
+        moved = true;
+        break;
+      }
+    }
+    // A vowel after a vowel ("the empty"): the aligner may stretch the first over the second and
+    // the second over the closure, so the loudest frame is the pair's.
+    if (moved || !vowelPairs || i < 2) continue;
+    AlignedPhone& first = phones[i - 2];
+    if (!IsModelVowel(first.phone) || first.end != vowel.start || first.start < 0) continue;
+    const int pairPeak = LoudestFrame(frameDb, first.start, vowel.end);
+    const double pairFloor = frameDb[static_cast<std::size_t>(pairPeak)] - dropDb;
+    for (int f = std::max(pairPeak + 1, first.start + 1 + keepFrames); f < vowel.end; ++f) {
+      if (frameDb[static_cast<std::size_t>(f)] < pairFloor) {
+        vowel.start = std::min(vowel.start, f - keepFrames);
+        first.end = vowel.start;
         vowel.end = f;
         lips.start = f;
         break;
@@ -479,6 +498,64 @@ void CloseLipsAtAnEarlierDip(std::vector<AlignedPhone>& phones, const std::vecto
     phones[c].start = start;
     phones[c].end = end;
     phones[c + 1].start = end;
+  }
+}
+
+void CloseLipsAtASharpRise(std::vector<AlignedPhone>& phones, const std::vector<double>& frameDb,
+                           double riseDb, double marginDb, double dipDb, double shallowDb,
+                           double loudBeforeDb, int beforeFrames, double spanDb) {
+  const int frames = static_cast<int>(frameDb.size());
+  const auto db = [&](int f) { return frameDb[static_cast<std::size_t>(f)]; };
+  // The rise over 2 frames from `f`.
+  const auto rise = [&](int f) { return f + 2 < frames ? db(f + 2) - db(f) : 0.0; };
+  for (std::size_t c = 1; c + 1 < phones.size(); ++c) {
+    AlignedPhone& vowel = phones[c - 1];
+    AlignedPhone& after = phones[c + 1];
+    if (!OneOf(phones[c].phone, {"M", "B", "P"}) || !IsModelVowel(vowel.phone) ||
+        !IsModelVowel(after.phone) || vowel.end != phones[c].start ||
+        phones[c].end != after.start || vowel.start < 0 || after.end > frames) {
+      continue;
+    }
+    // After a stop, a breath, a nasal or a pause the vowel's own start is a sharp rise.
+    if (c < 2 || OneOf(phones[c - 2].phone,
+                       {"SIL", "B", "P", "T", "D", "K", "G", "CH", "JH", "HH", "M", "N", "NG"})) {
+      continue;
+    }
+    const double quieterPeak = std::min(db(LoudestFrame(frameDb, vowel.start, vowel.end)),
+                                        db(LoudestFrame(frameDb, after.start, after.end)));
+    double closureLow = db(phones[c].start);
+    for (int f = phones[c].start; f < phones[c].end; ++f) closureLow = std::min(closureLow, db(f));
+    if (quieterPeak - closureLow >= shallowDb) continue;
+    double released = 0;
+    for (int f = std::max(0, after.start - 3); f <= after.start + 1; ++f) {
+      released = std::max(released, rise(f));
+    }
+    // Of the sharp rises, the one out of the deepest dip.
+    int sharpest = -1;
+    int dip = -1;
+    double deepest = 0;
+    for (int f = vowel.start + 1; f + 2 < vowel.end; ++f) {
+      if (rise(f) < riseDb || rise(f) < released + marginDb) continue;
+      int low = f;
+      while (low > vowel.start && db(low - 1) <= db(low)) --low;
+      const double depth = db(LoudestFrame(frameDb, f, vowel.end)) - db(low);
+      // A vowel's sound before the dip too: else the rise is where the vowel itself starts.
+      const double before = db(LoudestFrame(frameDb, std::max(0, low - beforeFrames), low));
+      if (depth >= dipDb && depth > deepest && db(low) + depth - before <= loudBeforeDb) {
+        deepest = depth;
+        sharpest = f;
+        dip = low;
+      }
+    }
+    if (sharpest < 0) continue;
+    int start = std::max(dip, vowel.start + 1);
+    while (start > vowel.start + 1 && db(start - 1) <= db(dip) + spanDb) --start;
+    int end = sharpest + 1;
+    while (end < sharpest + 2 && db(end) <= db(dip) + spanDb) ++end;
+    vowel.end = start;
+    phones[c].start = start;
+    phones[c].end = end;
+    after.start = end;
   }
 }
 

@@ -85,9 +85,13 @@ void EndWhereTheSoundFalls(std::vector<AlignedPhone>& phones, const std::vector<
 // A room's echo carries a vowel on over the lips' closure after it, and the aligner hears the
 // vowel until the closure's release: an M, B or P after a vowel starts where the sound
 // (`frameDb`, 10 ms frames) first falls `dropDb` under the vowel's loudest frame after it, the
-// vowel keeping `keepFrames`.
+// vowel keeping `keepFrames`. With `vowelPairs`, where that vowel's own sound does not fall so
+// far and a vowel comes before it, the loudest frame is the two vowels' (the aligner stretching
+// the first over the second and the second over the closure), the second keeping `keepFrames`
+// before the closure and the first a frame.
 void CloseLipsWhereTheSoundDips(std::vector<AlignedPhone>& phones,
-                                const std::vector<double>& frameDb, double dropDb, int keepFrames);
+                                const std::vector<double>& frameDb, double dropDb, int keepFrames,
+                                bool vowelPairs = false);
 
 // A high voice in a room: the aligner hears an M, B or P between vowels on the first vowel's
 // loudest frames and takes the murmur of the lips' closure for the vowel after (or the l of
@@ -119,6 +123,20 @@ void CloseLipsAtALaterDip(std::vector<AlignedPhone>& phones, const std::vector<d
 // the rest.
 void CloseLipsAtAnEarlierDip(std::vector<AlignedPhone>& phones, const std::vector<double>& frameDb,
                              double dipDb, double shallowDb, double spanDb, int reachFrames);
+
+// In a room the echo smears where the sound falls but not where it rises: a lips' release stays
+// a sharp rise. An M, B or P between two vowels, aligned where the sound stays within
+// `shallowDb` of the quieter vowel's loudest frame and whose aligned release (from 3 frames
+// before the vowel after it to 1 after) rises `marginDb` less than a rise inside the vowel
+// before it, that rise `riseDb` or more over 2 frames, out of a dip `dipDb` under the vowel's
+// loudest frame after it, with sound within `loudBeforeDb` of that loudest in the
+// `beforeFrames` before the dip, is the aligner running on: the closure takes the deepest such
+// dip (the frames within `spanDb` of its lowest, the vowel keeping a frame) up to the rise, and
+// the vowel after it the time up to where it was. Not where the vowel follows a stop, HH, a
+// nasal or a pause, whose release the vowel's own start is.
+void CloseLipsAtASharpRise(std::vector<AlignedPhone>& phones, const std::vector<double>& frameDb,
+                           double riseDb, double marginDb, double dipDb, double shallowDb,
+                           double loudBeforeDb, int beforeFrames, double spanDb);
 
 // A quick speaker in a room: the aligner stretches a vowel over the lips' closure after it and
 // keys the closure on the syllable after, whose sound rises again out of the closure's dip. An

@@ -9,7 +9,7 @@ cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$build" -j"$(nproc)" --target autokey_eval
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
-for set in tune tune-wide accents-tune closures-tune reverb-tune reverb-high-tune reverb-lips-tune room-closures-tune room-drift-tune room-pace-tune closure-causes-tune pron-vary-tune run-on-tune long-tune languages-tune \
+for set in tune tune-wide accents-tune closures-tune reverb-tune reverb-high-tune reverb-lips-tune room-closures-tune room-drift-tune room-pace-tune room-kinds-tune closure-causes-tune pron-vary-tune run-on-tune long-tune languages-tune \
     languages-tune-wide languages-rooms-tune languages-clean-tune test long languages; do
   echo "== $set"
   "$build/tests/eval/autokey_eval" run "$work/$set" "$set" "$top/share" || true

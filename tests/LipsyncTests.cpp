@@ -644,6 +644,32 @@ TEST(Utterances, LipsCloseWhereTheVowelsSoundDips) {
   }
 }
 
+TEST(Utterances, LipsCloseWhereTheSoundOfTwoVowelsDips) {
+  // "the empty" in a room: the strong "the" loud to 70 dB at frame 4, the aligner's short EH on
+  // the falling echo, its M at the release.
+  const std::vector<double> db = {50, 60, 66, 68, 70, 69, 68, 66, 62, 58, 55, 56, 68, 69, 69, 60};
+  const std::vector<AlignedPhone> late = {{"IY", 0, 8}, {"EH", 8, 12}, {"M", 12, 16}};
+  struct Case {
+    std::vector<AlignedPhone> in;
+    bool pairs;
+    std::vector<AlignedPhone> out;
+  };
+  const Case cases[] = {
+      // The M starts 10 dB under the pair's loudest, the second vowel keeping three frames.
+      {late, true, {{"IY", 0, 6}, {"EH", 6, 9}, {"M", 9, 16}}},
+      // Pairs not asked for, or a consonant before the vowel: unchanged.
+      {late, false, late},
+      {{{"T", 0, 8}, {"EH", 8, 12}, {"M", 12, 16}},
+       true,
+       {{"T", 0, 8}, {"EH", 8, 12}, {"M", 12, 16}}},
+  };
+  for (std::size_t c = 0; c < std::size(cases); ++c) {
+    std::vector<AlignedPhone> phones = cases[c].in;
+    CloseLipsWhereTheSoundDips(phones, db, 10.0, 3, cases[c].pairs);
+    ExpectPhones(phones, cases[c].out, c);
+  }
+}
+
 TEST(Utterances, StopsBeforeAPauseEndAfterTheirLongestTime) {
   struct Case {
     std::vector<AlignedPhone> in;
@@ -750,6 +776,49 @@ TEST(Utterances, ALipClosureKeyedOnTheVowelAfterMovesToTheDipBefore) {
   for (std::size_t c = 0; c < std::size(cases); ++c) {
     std::vector<AlignedPhone> phones = cases[c].in;
     CloseLipsAtAnEarlierDip(phones, cases[c].db, 10.0, 6.0, 3.0, 20);
+    ExpectPhones(phones, cases[c].out, c);
+  }
+}
+
+TEST(Utterances, ALipClosureKeyedLateMovesToTheSharpRiseInTheVowelBefore) {
+  // "logs above" in a room: the schwa loud (76 dB) over frames 4 to 7, the lips' murmur under it
+  // (68) over frames 8 to 11, then the vowel's sharp rise to 80; the aligner ran on, its AH over
+  // all of it, its B and the vowel after on flat loud sound.
+  const auto levels = [](std::initializer_list<std::pair<int, double>> spans) {
+    std::vector<double> db;
+    for (const auto& [end, level] : spans) db.resize(static_cast<std::size_t>(end), level);
+    return db;
+  };
+  const auto above = [&](double schwa, double murmur, double closure, double vowelAfter) {
+    return levels({{4, 68}, {8, schwa}, {12, murmur}, {20, 80}, {24, closure}, {30, vowelAfter}});
+  };
+  const std::vector<AlignedPhone> late = {
+      {"Z", 0, 4}, {"AH", 4, 20}, {"B", 20, 24}, {"UH", 24, 30}};
+  struct Case {
+    std::vector<double> db;
+    std::vector<AlignedPhone> in;
+    std::vector<AlignedPhone> out;
+  };
+  const Case cases[] = {
+      // The closure takes the dip up to the rise, the vowel after the time up to where it was.
+      {above(76, 68, 78, 78), late, {{"Z", 0, 4}, {"AH", 4, 8}, {"B", 8, 12}, {"UH", 12, 30}}},
+      // No vowel's sound before the dip (the rise is the vowel's own start), the dip too
+      // shallow, the aligned closure already quiet, or its release rising as sharply: unchanged.
+      {above(68, 68, 78, 78), late, late},
+      {above(76, 72, 78, 78), late, late},
+      {above(76, 68, 70, 78), late, late},
+      {above(76, 68, 75, 86), late, late},
+      // The vowel after a stop, whose release its start is, or no vowel after the closure.
+      {above(76, 68, 78, 78),
+       {{"T", 0, 4}, {"AH", 4, 20}, {"B", 20, 24}, {"UH", 24, 30}},
+       {{"T", 0, 4}, {"AH", 4, 20}, {"B", 20, 24}, {"UH", 24, 30}}},
+      {above(76, 68, 78, 78),
+       {{"Z", 0, 4}, {"AH", 4, 20}, {"B", 20, 24}, {"Z", 24, 30}},
+       {{"Z", 0, 4}, {"AH", 4, 20}, {"B", 20, 24}, {"Z", 24, 30}}},
+  };
+  for (std::size_t c = 0; c < std::size(cases); ++c) {
+    std::vector<AlignedPhone> phones = cases[c].in;
+    CloseLipsAtASharpRise(phones, cases[c].db, 5.0, 2.0, 10.0, 6.0, 5.0, 8, 3.0);
     ExpectPhones(phones, cases[c].out, c);
   }
 }

@@ -28,6 +28,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <numbers>
 #include <random>
 #include <sstream>
 #include <string>
@@ -72,6 +73,52 @@ int OnSynth(short* wave, int count, espeak_EVENT* events) {
   return 0;
 }
 
+// Rooms other than the plain echo of "reverb": the room's impulse response after the direct
+// sound, or none when `condition` names none of them.
+//   furnished   soft furnishings: the highs die in 0.15 s, the lows ring 0.6 s
+//   far-mic     the microphone across the room: the tail and late reflections over the speaker
+//   small-room  a small bright room: short strong reflections colour the sound, a 0.25 s tail
+//   slow-room   a tail that builds up over 40 ms before it decays (0.5 s)
+std::vector<double> OtherRoom(const std::string& condition, int rate, std::mt19937& random) {
+  const auto has = [&](const char* word) { return condition.find(word) != std::string::npos; };
+  const auto at = [&](double ms) { return static_cast<std::size_t>(ms * rate / 1000); };
+  std::normal_distribution<double> n(0.0, 1.0);
+  std::vector<double> ir;
+  if (has("furnished")) {
+    ir.resize(at(600));
+    const double a =
+        std::exp(-2.0 * std::numbers::pi * 1200.0 / rate);  // one pole: the lows below 1.2 kHz
+    double low = 0;
+    for (std::size_t i = 0; i < ir.size(); ++i) {
+      const double v = n(random);
+      low = (1 - a) * v + a * low;
+      const double t = static_cast<double>(i) / rate;
+      ir[i] = 0.05 * ((v - low) * std::exp(-6.9 * t / 0.15) +
+                      low * std::sqrt((1 + a) / (1 - a)) * std::exp(-6.9 * t / 0.6));
+    }
+    for (double ms : {6.0, 11.0, 19.0}) ir[at(ms)] += 0.3;
+  } else if (has("far-mic")) {
+    ir.resize(at(500));
+    for (std::size_t i = 0; i < ir.size(); ++i)
+      ir[i] = 0.045 * n(random) * std::exp(-6.9 * static_cast<double>(i) / ir.size());
+    for (double ms : {9.0, 17.0, 29.0, 41.0}) ir[at(ms)] += 0.3;
+  } else if (has("small-room")) {
+    ir.resize(at(250));
+    for (std::size_t i = 0; i < ir.size(); ++i)
+      ir[i] = 0.05 * n(random) * std::exp(-6.9 * static_cast<double>(i) / ir.size());
+    for (auto [ms, gain] : {std::pair{2.5, 0.6}, {4.0, 0.5}, {6.5, 0.4}, {9.0, 0.3}})
+      ir[at(ms)] += gain;
+  } else if (has("slow-room")) {
+    ir.resize(at(500));
+    for (std::size_t i = 0; i < ir.size(); ++i) {
+      const double t = static_cast<double>(i) / rate;
+      ir[i] = 0.07 * n(random) * (1 - std::exp(-t / 0.015)) * std::exp(-6.9 * t / 0.5);
+    }
+    for (double ms : {11.0, 19.0}) ir[at(ms)] += 0.15;
+  }
+  return ir;
+}
+
 // Room and noise made in code, the same every run.
 void AddConditions(std::vector<short>& s, const std::string& condition, int rate, unsigned seed) {
   std::mt19937 random(seed);
@@ -94,6 +141,17 @@ void AddConditions(std::vector<short>& s, const std::string& condition, int rate
       for (std::size_t j = 1; j < m; ++j) wet[i + j] += x[i] * ir[j];
     }
     for (std::size_t i = 0; i < x.size(); ++i) x[i] += wet[i];
+  }
+  if (const std::vector<double> ir = OtherRoom(condition, rate, random); !ir.empty()) {
+    // A farther microphone hears less of the speaker and the same room.
+    const double direct = condition.find("far-mic") != std::string::npos ? 0.45 : 1.0;
+    std::vector<double> wet(x.size(), 0.0);
+    for (std::size_t i = 0; i < x.size(); ++i) {
+      if (x[i] == 0.0) continue;
+      const std::size_t m = std::min(ir.size(), x.size() - i);
+      for (std::size_t j = 1; j < m; ++j) wet[i + j] += x[i] * ir[j];
+    }
+    for (std::size_t i = 0; i < x.size(); ++i) x[i] = direct * x[i] + wet[i];
   }
   if (condition.find("noise") != std::string::npos) {
     double power = 0;

@@ -401,6 +401,28 @@ const Voice kWideLanguageTuningVoices[] = {
     {"+m4", 150, 40, "reverb"},
 };
 
+// Rooms of other kinds than the plain echo: soft furnishings, a microphone across the room, a
+// small bright room, a tail that builds up slowly. Lips shut after "a" and "the", in clusters
+// and between vowels; high and low voices, accents and variants of their own.
+const char* const kRoomKindsTuneSentences[] = {
+    "The mob grabbed a lamp and a broom from the empty shop.",
+    "Pam's baby bumped a plump pumpkin off the bench.",
+    "A brave mapmaker sampled the damp moss by the pump.",
+    "Tim combed the puppy, then bathed him in a warm tub.",
+    "The embers glimmered, and Mom put more maple logs above them.",
+    "Sam's bumpy ramp sent the bike up the muddy bank.",
+    "Polly promised a lemon pudding to the plumber by the harbour.",
+    "Maybe a map of the empire will help Ben's class, ma'am.",
+};
+
+const Voice kRoomKindsTuneVoices[] = {
+    {"en-gb-x-rp+m3", 180, 35, "furnished"},     {"en-us+f4", 195, 74, "furnished"},
+    {"en-gb-scotland+m6", 170, 30, "far-mic"},   {"en-gb-x-gbclan+f3", 205, 70, "noise+far-mic"},
+    {"en-us-nyc+f5", 185, 76, "small-room"},     {"en-gb+m2", 210, 38, "small-room"},
+    {"en-gb-x-gbcwmd+f3", 190, 72, "slow-room"}, {"en-us+m7", 215, 32, "slow-room"},
+    {"en-gb-scotland+f4", 200, 68, "far-mic"},   {"en-us-nyc+m4", 175, 42, "noise+furnished"},
+};
+
 // Accents and their vowels: rounded British [ɒ], northern [ʊ] for [ʌ], weak forms of "to",
 // "of", "a" and "the" in running speech. Sentences of our own, and only the accents the scored
 // set does not speak.
@@ -512,6 +534,12 @@ std::vector<EvalClip> EvalSet(const std::string& name) {
     for (const Voice& v : kPronVaryTuneVoices) {
       for (const SaidOtherwise& s : kPronVaryTuneSentences) {
         clips.push_back({v.name, v.rate, v.pitch, v.condition, s.text, s.said});
+      }
+    }
+  } else if (name == "room-kinds-tune") {
+    for (const Voice& v : kRoomKindsTuneVoices) {
+      for (const char* s : kRoomKindsTuneSentences) {
+        clips.push_back({v.name, v.rate, v.pitch, v.condition, s});
       }
     }
   } else if (name == "run-on-tune") {

@@ -22,7 +22,9 @@ struct EvalClip {
 // "room-pace-tune" (tuning: quick readers of every accent but the held-out one in echoing
 // rooms, where stretches of the path drift), "pron-vary-tune" (tuning: speakers who say words
 // otherwise than the dictionary, as running speech does, in rooms of every kind),
-// "languages-rooms-tune" (the
+// "closure-causes-tune" (tuning: a nasal beside a stop of the same lips, "a" and "the" before a
+// closure, closures after long vowels, in long echoes), "room-kinds-tune" (tuning: the closures
+// in rooms of other kinds: furnished, far microphone, small, slow), "languages-rooms-tune" (the
 // languages' tuning sentences in more rooms and voices), "languages-clean-tune" (the same
 // sentences, clean, in voices of their own), "test" (held out: other sentences, other voices),
 // "languages" (German, French, Spanish, Italian, Brazilian Portuguese, Russian), "languages-ci" and
