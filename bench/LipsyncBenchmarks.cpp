@@ -6,6 +6,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -81,7 +82,8 @@ benchmark::Counter PerAudioSecond(double seconds) {
 }
 
 // The auto-key as the program runs it, or at another level of adaptation to the speaker.
-lipsync::AutoKeyResult KeyClip(const Speech& s, std::optional<lipsync::SpeakerAdaptation> adapt) {
+lipsync::AutoKeyResult KeyClip(const Speech& s, std::optional<lipsync::SpeakerAdaptation> adapt,
+                               lipsync::AutoKeyProgress* progress = nullptr) {
   lipsync::AutoKeyOptions options;
   options.fps = 24;
   if (adapt) options.adaptToSpeaker = *adapt;
@@ -89,7 +91,7 @@ lipsync::AutoKeyResult KeyClip(const Speech& s, std::optional<lipsync::SpeakerAd
   const std::vector<std::string> names = {"rest", "AI", "E",   "O",  "U",
                                           "FV",   "L",  "MBP", "WQ", "etc"};
   const std::string map = std::string(PELKO_SHARE_DIR) + "/Phonemap.txt";
-  return lipsync::AutoKey(s.audio, s.text, options, names, map, nullptr);
+  return lipsync::AutoKey(s.audio, s.text, options, names, map, progress);
 }
 
 void RunAutoKey(benchmark::State& state, Speech& s,
@@ -153,6 +155,100 @@ void BM_AutoKeyLong_AdaptedPosteriors(benchmark::State& state) {
 
 void BM_AutoKeyLong_Baseline(benchmark::State& state) {
   RunResampling(state, LongSpeechClip());
+}
+
+// About ten minutes, made once: the longest recording the window must stay live through.
+Speech& TenMinuteSpeechClip() {
+  static Speech speech;
+  static const bool made = [] {
+    std::string text;
+    for (int round = 0; round < 70; ++round) text += std::string(round == 0 ? "" : " ") + kText;
+    MakeSpeech(speech, text, "pelko-bench-ten-minute-speech.wav");
+    return true;
+  }();
+  (void)made;
+  return speech;
+}
+
+// The work's calls to its progress, timed: the longest wait between two reports (from the
+// start to the first and from the last to the end included), and, once `cancelAfter` seconds
+// have passed, how long the work takes to end after it first hears it is cancelled.
+class TimedProgress : public lipsync::AutoKeyProgress {
+ public:
+  using Clock = std::chrono::steady_clock;
+  explicit TimedProgress(double cancelAfter) : cancelAfter_(cancelAfter) {}
+  void Report(double) override {
+    const Clock::time_point now = Clock::now();
+    longest_ = std::max(longest_, Seconds(reported_, now));
+    reported_ = now;
+  }
+  bool Cancelled() const override {
+    const Clock::time_point now = Clock::now();
+    if (Seconds(start_, now) < cancelAfter_) return false;
+    if (!cancelledAt_) cancelledAt_ = now;
+    return true;
+  }
+  void End() {
+    ended_ = Clock::now();
+    longest_ = std::max(longest_, Seconds(reported_, ended_));
+  }
+  double LongestWaitMs() const { return 1e3 * longest_; }
+  double CancelMs() const { return cancelledAt_ ? 1e3 * Seconds(*cancelledAt_, ended_) : 0; }
+
+ private:
+  static double Seconds(Clock::time_point a, Clock::time_point b) {
+    return std::chrono::duration<double>(b - a).count();
+  }
+  double cancelAfter_;
+  Clock::time_point start_ = Clock::now();
+  Clock::time_point reported_ = start_;
+  Clock::time_point ended_ = start_;
+  double longest_ = 0;
+  mutable std::optional<Clock::time_point> cancelledAt_;
+};
+
+// Ten minutes keyed whole: the longest the window's progress box waits for news (goal: under a
+// second).
+void BM_AutoKeyTenMinutesProgress(benchmark::State& state) {
+  Speech& s = TenMinuteSpeechClip();
+  if (!s.ok) {
+    state.SkipWithError("no espeak-ng speech");
+    return;
+  }
+  KeyClip(SpeechClip(), std::nullopt);  // the one-time start
+  double longest = 0;
+  for (auto _ : state) {
+    TimedProgress progress(std::numeric_limits<double>::infinity());
+    const lipsync::AutoKeyResult r = KeyClip(s, std::nullopt, &progress);
+    progress.End();
+    benchmark::DoNotOptimize(r.keys.data());
+    longest = std::max(longest, progress.LongestWaitMs());
+  }
+  state.counters["audio_s"] = s.seconds;
+  state.counters["longest_wait_ms"] = longest;
+}
+
+// Cancel at five points along the same ten minutes: the longest from the work first hearing of
+// it to its end (goal: under half a second).
+void BM_AutoKeyTenMinutesCancel(benchmark::State& state) {
+  Speech& s = TenMinuteSpeechClip();
+  if (!s.ok) {
+    state.SkipWithError("no espeak-ng speech");
+    return;
+  }
+  KeyClip(SpeechClip(), std::nullopt);
+  double worst = 0;
+  for (auto _ : state) {
+    for (double after : {0.3, 0.9, 1.5, 2.1, 2.7}) {
+      TimedProgress progress(after);
+      const lipsync::AutoKeyResult r = KeyClip(s, std::nullopt, &progress);
+      progress.End();
+      if (r.code != lipsync::AutoKeyCode::Cancelled)
+        state.SkipWithError("the work was not cancelled");
+      worst = std::max(worst, progress.CancelMs());
+    }
+  }
+  state.counters["cancel_ms"] = worst;
 }
 
 // The 40 s speech as a recording of `rate` Hz in stereo (each channel the speech, read at the
@@ -383,4 +479,6 @@ BENCHMARK(BM_AutoKey_Baseline)->Unit(benchmark::kMillisecond)->MeasureProcessCPU
 BENCHMARK(BM_AutoKeyLong)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 BENCHMARK(BM_AutoKeyLong_AdaptedPosteriors)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 BENCHMARK(BM_AutoKeyLong_Baseline)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK(BM_AutoKeyTenMinutesProgress)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_AutoKeyTenMinutesCancel)->Iterations(1)->Unit(benchmark::kSecond);
 BENCHMARK_MAIN();

@@ -42,6 +42,8 @@ The same speech as a 48 kHz stereo recording, against a plain copy of its sample
 The same against libsamplerate | BM_Resample/48000 | BM_Resample_Library/48000 | ratio<=0.3 | 3
 As 44.1 kHz stereo, against libsamplerate | BM_Resample/44100 | BM_Resample_Library/44100 | ratio<=0.3 | 3
 Auto-key of 43 s of speech (CPU s per second of audio), against resampling the same audio | BM_AutoKeyLong/process_time@cpu_per_audio_s | BM_AutoKeyLong_Baseline/process_time@cpu_per_audio_s | <0.02 | 3
+Auto-key of ten minutes of speech: the longest wait between its progress reports (ms) | BM_AutoKeyTenMinutesProgress/iterations:1@longest_wait_ms | - | <1000 | 3
+The same cancelled at five points: the longest from the work hearing it to its end (ms) | BM_AutoKeyTenMinutesCancel/iterations:1@cancel_ms | - | <500 | 3
 Its best densities of a frame in one codebook (3 streams of 13, 128 each), against scoring each on its own | BM_AutoKeyDensities | BM_AutoKeyDensities_Baseline | ratio<=0.8 | 3
 Its sums of a Gaussian for moving the means of a stream, against adding them row by row | BM_AutoKeyTransformSums | BM_AutoKeyTransformSums_Baseline | ratio<=0.8 | 3
 Its posteriors of the phone edges over a 20 s chain in the widest band, against reading its emissions alone | BM_PhoneStartPosteriors | BM_PhoneStartPosteriors_Baseline | ratio<=16 | 3
