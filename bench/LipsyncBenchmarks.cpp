@@ -62,15 +62,17 @@ Speech& SpeechClip() {
   return speech;
 }
 
+// The sentences said `rounds` times over, as one recording.
+void MakeRepeatedSpeech(Speech& s, int rounds, const char* file) {
+  std::string text;
+  for (int round = 0; round < rounds; ++round) text += std::string(round == 0 ? "" : " ") + kText;
+  MakeSpeech(s, text, file);
+}
+
 // About 40 seconds, made once: long enough to be split at its pauses.
 Speech& LongSpeechClip() {
   static Speech speech;
-  static const bool made = [] {
-    std::string text;
-    for (int round = 0; round < 5; ++round) text += std::string(round == 0 ? "" : " ") + kText;
-    MakeSpeech(speech, text, "pelko-bench-long-speech.wav");
-    return true;
-  }();
+  static const bool made = (MakeRepeatedSpeech(speech, 5, "pelko-bench-long-speech.wav"), true);
   (void)made;
   return speech;
 }
@@ -160,12 +162,8 @@ void BM_AutoKeyLong_Baseline(benchmark::State& state) {
 // About ten minutes, made once: the longest recording the window must stay live through.
 Speech& TenMinuteSpeechClip() {
   static Speech speech;
-  static const bool made = [] {
-    std::string text;
-    for (int round = 0; round < 70; ++round) text += std::string(round == 0 ? "" : " ") + kText;
-    MakeSpeech(speech, text, "pelko-bench-ten-minute-speech.wav");
-    return true;
-  }();
+  static const bool made =
+      (MakeRepeatedSpeech(speech, 70, "pelko-bench-ten-minute-speech.wav"), true);
   (void)made;
   return speech;
 }
