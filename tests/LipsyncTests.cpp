@@ -536,6 +536,13 @@ void ExpectPhones(const std::vector<AlignedPhone>& phones, const std::vector<Ali
   }
 }
 
+// Loudness in 10 ms frames: each span (its end frame, its level in dB) after the one before.
+std::vector<double> Levels(std::initializer_list<std::pair<int, double>> spans) {
+  std::vector<double> db;
+  for (const auto& [end, level] : spans) db.resize(static_cast<std::size_t>(end), level);
+  return db;
+}
+
 TEST(Utterances, ShortClosuresInsideSpeechStartEarlier) {
   const std::vector<PhoneCase> cases = {
       // A P and a V of three frames take two from the vowel before.
@@ -700,12 +707,7 @@ TEST(Utterances, StopsBeforeAPauseEndAfterTheirLongestTime) {
 TEST(Utterances, ALipClosureAlignedOnTheVowelClosesOverTheDipAfterIt) {
   // "Bumble" in a room: the vowel loud (80 dB) over frames 4 to 12, the lips' murmur 20 dB
   // under it, the l loud again, then the next word's M quiet.
-  const auto levels = [](std::initializer_list<std::pair<int, double>> spans) {
-    std::vector<double> db;
-    for (const auto& [end, level] : spans) db.resize(static_cast<std::size_t>(end), level);
-    return db;
-  };
-  const std::vector<double> bumble = levels({{4, 70}, {12, 80}, {22, 60}, {30, 75}, {34, 60}});
+  const std::vector<double> bumble = Levels({{4, 70}, {12, 80}, {22, 60}, {30, 75}, {34, 60}});
   const std::vector<AlignedPhone> aligned = {{"AH", 0, 4},   {"M", 4, 8},   {"B", 8, 10},
                                              {"AH", 10, 14}, {"L", 14, 30}, {"M", 30, 34}};
   struct Case {
@@ -718,12 +720,12 @@ TEST(Utterances, ALipClosureAlignedOnTheVowelClosesOverTheDipAfterIt) {
       {bumble,
        {{"AH", 0, 12}, {"M", 12, 19}, {"B", 19, 22}, {"AH", 22, 25}, {"L", 25, 30}, {"M", 30, 34}}},
       // The dip starts inside the closure: the closure ends where the sound rises again.
-      {levels({{4, 70}, {7, 80}, {15, 60}, {30, 75}, {34, 60}}),
+      {Levels({{4, 70}, {7, 80}, {15, 60}, {30, 75}, {34, 60}}),
        {{"AH", 0, 4}, {"M", 4, 11}, {"B", 11, 15}, {"AH", 15, 18}, {"L", 18, 30}, {"M", 30, 34}}},
       // The aligned closure already quiet, a dip too short, or no rise after it: unchanged.
-      {levels({{4, 80}, {10, 65}, {12, 80}, {22, 60}, {30, 75}, {34, 60}}), aligned},
-      {levels({{4, 70}, {12, 80}, {16, 60}, {30, 75}, {34, 60}}), aligned},
-      {levels({{4, 70}, {12, 80}, {34, 60}}), aligned},
+      {Levels({{4, 80}, {10, 65}, {12, 80}, {22, 60}, {30, 75}, {34, 60}}), aligned},
+      {Levels({{4, 70}, {12, 80}, {16, 60}, {30, 75}, {34, 60}}), aligned},
+      {Levels({{4, 70}, {12, 80}, {34, 60}}), aligned},
   };
   for (std::size_t c = 0; c < std::size(cases); ++c) {
     std::vector<AlignedPhone> phones = aligned;
@@ -736,13 +738,8 @@ TEST(Utterances, ALipClosureKeyedOnTheVowelAfterMovesToTheDipBefore) {
   // "to move" in a room: the schwa loud (74 dB) over frames 2 to 5, the lips' murmur 16 dB
   // under it over frames 6 to 10, the vowel after loud again; the aligner ran on, its AH over
   // the murmur and the vowel's start, its M on the vowel.
-  const auto levels = [](std::initializer_list<std::pair<int, double>> spans) {
-    std::vector<double> db;
-    for (const auto& [end, level] : spans) db.resize(static_cast<std::size_t>(end), level);
-    return db;
-  };
   const std::vector<double> move =
-      levels({{2, 60}, {6, 74}, {11, 58}, {20, 75}, {26, 72}, {32, 74}});
+      Levels({{2, 60}, {6, 74}, {11, 58}, {20, 75}, {26, 72}, {32, 74}});
   const std::vector<AlignedPhone> late = {
       {"T", 0, 6}, {"AH", 6, 20}, {"M", 20, 26}, {"UW", 26, 32}};
   struct Case {
@@ -756,8 +753,8 @@ TEST(Utterances, ALipClosureKeyedOnTheVowelAfterMovesToTheDipBefore) {
       {move, late, {{"T", 0, 3}, {"AH", 3, 6}, {"M", 6, 11}, {"UW", 11, 32}}},
       // The aligned closure already quiet, the dip too shallow, or the dip on a consonant (its
       // own): unchanged.
-      {levels({{2, 60}, {6, 74}, {11, 58}, {20, 75}, {26, 60}, {32, 74}}), late, late},
-      {levels({{2, 60}, {6, 74}, {11, 68}, {20, 75}, {26, 72}, {32, 74}}), late, late},
+      {Levels({{2, 60}, {6, 74}, {11, 58}, {20, 75}, {26, 60}, {32, 74}}), late, late},
+      {Levels({{2, 60}, {6, 74}, {11, 68}, {20, 75}, {26, 72}, {32, 74}}), late, late},
       {move,
        {{"T", 0, 11}, {"AH", 11, 20}, {"M", 20, 26}, {"UW", 26, 32}},
        {{"T", 0, 11}, {"AH", 11, 20}, {"M", 20, 26}, {"UW", 26, 32}}},
@@ -784,13 +781,8 @@ TEST(Utterances, ALipClosureKeyedLateMovesToTheSharpRiseInTheVowelBefore) {
   // "logs above" in a room: the schwa loud (76 dB) over frames 4 to 7, the lips' murmur under it
   // (68) over frames 8 to 11, then the vowel's sharp rise to 80; the aligner ran on, its AH over
   // all of it, its B and the vowel after on flat loud sound.
-  const auto levels = [](std::initializer_list<std::pair<int, double>> spans) {
-    std::vector<double> db;
-    for (const auto& [end, level] : spans) db.resize(static_cast<std::size_t>(end), level);
-    return db;
-  };
   const auto above = [&](double schwa, double murmur, double closure, double vowelAfter) {
-    return levels({{4, 68}, {8, schwa}, {12, murmur}, {20, 80}, {24, closure}, {30, vowelAfter}});
+    return Levels({{4, 68}, {8, schwa}, {12, murmur}, {20, 80}, {24, closure}, {30, vowelAfter}});
   };
   const std::vector<AlignedPhone> late = {
       {"Z", 0, 4}, {"AH", 4, 20}, {"B", 20, 24}, {"UH", 24, 30}};
@@ -827,13 +819,8 @@ TEST(Utterances, ALipClosureKeyedEarlyMovesToADeeperDipInTheVowelAfter) {
   // "bubbles" in a room: the vowel loud (79 dB) over frames 2 to 7, the aligner's B on sound
   // only 3 dB under it (76), the vowel after loud (80) but for the lips' real dip to 72 over
   // frames 14 and 15.
-  const auto levels = [](std::initializer_list<std::pair<int, double>> spans) {
-    std::vector<double> db;
-    for (const auto& [end, level] : spans) db.resize(static_cast<std::size_t>(end), level);
-    return db;
-  };
   const auto bubbles = [&](double closure, double dip, double vowelAfter) {
-    return levels(
+    return Levels(
         {{2, 70}, {8, 79}, {12, closure}, {14, vowelAfter}, {16, dip}, {20, vowelAfter}, {24, 70}});
   };
   const std::vector<AlignedPhone> early = {
@@ -852,8 +839,8 @@ TEST(Utterances, ALipClosureKeyedEarlyMovesToADeeperDipInTheVowelAfter) {
       // closure, or the sound not rising again inside the vowel: unchanged.
       {bubbles(76, 75, 80), early, early},
       {bubbles(74, 73.5, 80), early, early},
-      {levels({{2, 70}, {8, 76}, {12, 72}, {14, 84}, {16, 74}, {20, 84}, {24, 70}}), early, early},
-      {levels({{2, 70}, {8, 79}, {12, 76}, {14, 80}, {20, 72}, {24, 70}}), early, early},
+      {Levels({{2, 70}, {8, 76}, {12, 72}, {14, 84}, {16, 74}, {20, 84}, {24, 70}}), early, early},
+      {Levels({{2, 70}, {8, 79}, {12, 76}, {14, 80}, {20, 72}, {24, 70}}), early, early},
       // The aligned closure already quiet, or no vowel after it: unchanged.
       {bubbles(70, 66, 80), early, early},
       {bubbles(76, 72, 80),
@@ -871,13 +858,8 @@ TEST(Utterances, ALipClosureStartsWhereTheVowelBeforeDipsAndRisesAgain) {
   // "puppy's", quick, in a room: the vowel loud (79 dB) over frames 2 to 7, the lips' closure a
   // dip to 69 over frames 10 and 11, the next vowel rising to 76 from frame 13 on; the aligner
   // stretched its AH over the dip and keyed its P on the syllable after.
-  const auto levels = [](std::initializer_list<std::pair<int, double>> spans) {
-    std::vector<double> db;
-    for (const auto& [end, level] : spans) db.resize(static_cast<std::size_t>(end), level);
-    return db;
-  };
   const std::vector<double> puppy =
-      levels({{2, 70}, {8, 79}, {10, 74}, {12, 69}, {13, 72}, {18, 76}, {24, 67}});
+      Levels({{2, 70}, {8, 79}, {10, 74}, {12, 69}, {13, 72}, {18, 76}, {24, 67}});
   const std::vector<AlignedPhone> late = {{"P", 0, 2}, {"AH", 2, 16}, {"P", 16, 24}};
   struct Case {
     std::vector<double> db;
@@ -893,9 +875,9 @@ TEST(Utterances, ALipClosureStartsWhereTheVowelBeforeDipsAndRisesAgain) {
       // The dip too shallow, no rise after it, the sound falling again before the aligned
       // closure (a dip inside the vowel, the closure's own after it), or no vowel before the
       // closure: unchanged.
-      {levels({{2, 70}, {8, 79}, {10, 74}, {12, 73}, {13, 75}, {18, 78}, {24, 67}}), late, late},
-      {levels({{2, 70}, {8, 79}, {10, 74}, {12, 69}, {18, 71}, {24, 67}}), late, late},
-      {levels({{2, 70}, {8, 79}, {10, 74}, {12, 69}, {14, 76}, {24, 70}}), late, late},
+      {Levels({{2, 70}, {8, 79}, {10, 74}, {12, 73}, {13, 75}, {18, 78}, {24, 67}}), late, late},
+      {Levels({{2, 70}, {8, 79}, {10, 74}, {12, 69}, {18, 71}, {24, 67}}), late, late},
+      {Levels({{2, 70}, {8, 79}, {10, 74}, {12, 69}, {14, 76}, {24, 70}}), late, late},
       {puppy,
        {{"P", 0, 2}, {"L", 2, 16}, {"P", 16, 24}},
        {{"P", 0, 2}, {"L", 2, 16}, {"P", 16, 24}}},
